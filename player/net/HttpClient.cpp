@@ -1,0 +1,135 @@
+#include "net/HttpClient.h"
+
+#include <chrono>
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+namespace wavelux {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct CurlDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+// State shared with the C callbacks of one transfer; nothing thrown crosses them.
+struct Transfer {
+    CURL* curl = nullptr;
+    const NetworkClient::Sink* sink = nullptr;
+    qint64 maxBody = 0;
+    qint64 received = 0;
+    int stallSeconds = 0;
+    Clock::time_point lastData = Clock::now();
+    QString abortReason;
+};
+
+bool IsSuccess(long status) {
+    return status >= 200 && status < 300;
+}
+
+size_t OnData(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    t.lastData = Clock::now();
+    long status = 0;
+    curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+    if (!IsSuccess(status))
+        return bytes; // an error page is read and dropped
+    t.received += qint64(bytes);
+    if (t.maxBody > 0 && t.received > t.maxBody) {
+        t.abortReason = QStringLiteral("body larger than %1 bytes").arg(t.maxBody);
+        return 0;
+    }
+    try {
+        if (!(*t.sink)(data, qint64(bytes))) {
+            t.abortReason = QStringLiteral("receiver refused the data");
+            return 0;
+        }
+    } catch (...) {
+        t.abortReason = QStringLiteral("receiver failed");
+        return 0;
+    }
+    return bytes;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto& t = *static_cast<Transfer*>(user);
+    if (t.stallSeconds > 0 && Clock::now() - t.lastData >= std::chrono::seconds(t.stallSeconds)) {
+        t.abortReason = QStringLiteral("no data for %1 s").arg(t.stallSeconds);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+HttpClient::HttpClient() {
+    // Global set-up is not thread-safe; do it once before any worker calls in.
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+HttpResult HttpClient::Fetch(const HttpRequest& request, const Sink& sink) {
+    HttpResult result;
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) {
+        result.error = QStringLiteral("no HTTP handle");
+        return result;
+    }
+    Transfer t;
+    t.curl = curl.get();
+    t.sink = &sink;
+    t.maxBody = request.maxBodyBytes;
+    t.stallSeconds = request.stallSeconds;
+
+    const QByteArray url = request.url.toUtf8();
+    const QByteArray accept = "Accept: " + request.accept;
+    std::unique_ptr<curl_slist, CurlDeleter> headers(
+        curl_slist_append(nullptr, accept.constData()));
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, request.userAgent.constData());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    if (request.connectTimeoutMs > 0)
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
+    if (request.totalTimeoutMs > 0)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(request.totalTimeoutMs));
+    if (request.maxBodyBytes > 0)
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBodyBytes));
+    if (request.noProxy)
+        curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+
+    const CURLcode code = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
+    if (code != CURLE_OK) {
+        result.error = !t.abortReason.isEmpty() ? t.abortReason
+                       : errorText[0]           ? QString::fromUtf8(errorText)
+                                                : QString::fromUtf8(curl_easy_strerror(code));
+        return result;
+    }
+    if (!IsSuccess(result.status)) {
+        result.error = QStringLiteral("HTTP status %1").arg(result.status);
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace wavelux

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+class QIODevice;
+
+namespace wavelux {
+
+// One GET as the main window's client and the logo worker make it.
+struct HttpRequest {
+    static constexpr const char* kDefaultUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+    static constexpr const char* kDefaultAccept =
+        "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+
+    QString url;
+    int connectTimeoutMs = 0; // 0: the library's default
+    int stallSeconds = 0;     // fail after this long without a received byte; 0: never
+    int totalTimeoutMs = 0;   // bound on the whole transfer; 0: none
+    qint64 maxBodyBytes = 0;  // larger bodies fail; 0: no cap
+    bool noProxy = false;     // ignore proxies from the environment
+    QByteArray userAgent = kDefaultUserAgent;
+    QByteArray accept = kDefaultAccept;
+};
+
+struct HttpResult {
+    bool ok = false; // transfer complete and status 2xx
+    long status = 0; // 0 when no response arrived
+    QString error;   // why it failed; empty on success
+};
+
+// Role interface of an HTTP client. Implementations are safe to call from
+// several threads at once; each call is independent.
+class NetworkClient {
+public:
+    // Receives body bytes of a 2xx response; returning false aborts the transfer.
+    using Sink = std::function<bool(const char* data, qint64 size)>;
+
+    virtual ~NetworkClient() = default;
+    virtual HttpResult Fetch(const HttpRequest& request, const Sink& sink) = 0;
+
+    // GET into memory; `body` holds the body only on success.
+    HttpResult Get(const HttpRequest& request, QByteArray& body);
+    // GET into an open device; on failure the device may hold part of the body.
+    HttpResult GetToDevice(const HttpRequest& request, QIODevice& out);
+};
+
+} // namespace wavelux
