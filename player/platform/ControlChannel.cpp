@@ -1,0 +1,110 @@
+#include "platform/ControlChannel.h"
+
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+#include <QTimer>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace wavelux {
+namespace {
+
+constexpr QByteArrayView MessagePrefix("WXMESSAGES ");
+constexpr char Answer[] = "OK\n";
+// A well-formed line is far shorter; anything longer is not ours.
+constexpr qsizetype MaxLineLength = 64;
+// A connection that sends no complete line in this time is dropped.
+constexpr int IdleLimitMs = ControlAnswerTimeoutMs;
+
+} // namespace
+
+QByteArray ControlMessageLine(qint64 lParam) {
+    return MessagePrefix.toByteArray() + QByteArray::number(lParam) + '\n';
+}
+
+std::optional<qint64> ParseControlMessageLine(QByteArrayView line) {
+    if (!line.startsWith(MessagePrefix))
+        return std::nullopt;
+    const QByteArrayView number = line.sliced(MessagePrefix.size());
+    bool ok = false;
+    const qint64 value = number.toLongLong(&ok);
+    // toLongLong accepts blanks around the number; the line does not.
+    if (!ok || number.trimmed().size() != number.size())
+        return std::nullopt;
+    return value;
+}
+
+bool PeerIsUser(qintptr socketDescriptor, uid_t uid) {
+    struct ucred peer {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           size == sizeof peer && peer.uid == uid;
+}
+
+ControlServer::ControlServer(QObject* parent)
+    : QObject(parent) {
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&server_, &QLocalServer::newConnection, this, &ControlServer::Accept);
+}
+
+bool ControlServer::Listen(const QString& socketPath, bool removeStale) {
+    if (socketPath.isEmpty())
+        return false;
+    if (removeStale)
+        QLocalServer::removeServer(socketPath);
+    return server_.listen(socketPath);
+}
+
+void ControlServer::Accept() {
+    while (QLocalSocket* socket = server_.nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!PeerIsUser(socket->socketDescriptor(), ::geteuid())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        QTimer::singleShot(IdleLimitMs, socket, [socket] { socket->abort(); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > MaxLineLength)
+                    socket->abort();
+                return;
+            }
+            QByteArray line = socket->readLine(MaxLineLength + 1);
+            if (line.endsWith('\n'))
+                line.chop(1);
+            const auto lParam = ParseControlMessageLine(line);
+            if (!lParam) {
+                socket->abort();
+                return;
+            }
+            emit ControlMessage(*lParam);
+            socket->write(Answer);
+            socket->flush();
+            socket->disconnectFromServer();
+        });
+    }
+}
+
+bool SendControlMessage(const QString& socketPath, qint64 lParam, int timeoutMs) {
+    if (socketPath.isEmpty())
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(int(deadline.remainingTime())))
+        return false;
+    socket.write(ControlMessageLine(lParam));
+    QByteArray answer;
+    while (!answer.contains('\n') && !deadline.hasExpired()) {
+        const int remaining = int(deadline.remainingTime());
+        const bool progressed = socket.bytesToWrite() > 0 ? socket.waitForBytesWritten(remaining)
+                                                          : socket.waitForReadyRead(remaining);
+        answer += socket.readAll();
+        if (!progressed)
+            break;
+    }
+    return answer == Answer;
+}
+
+} // namespace wavelux

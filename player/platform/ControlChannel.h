@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLocalServer>
+#include <QObject>
+#include <optional>
+#include <sys/types.h>
+
+namespace wavelux {
+
+// The control message between a second player or the updater and the running
+// player: the line "WXMESSAGES <lParam>\n", answered "OK\n" once handled.
+inline constexpr int ControlAnswerTimeoutMs = 5000;
+
+QByteArray ControlMessageLine(qint64 lParam);
+// The lParam of a well-formed line (without its line end), else none.
+std::optional<qint64> ParseControlMessageLine(QByteArrayView line);
+
+// Whether the process at the other end of a connected local socket runs as `uid`.
+bool PeerIsUser(qintptr socketDescriptor, uid_t uid);
+
+// The running player's end. Only processes of the same user get through.
+// Lives on the main thread: ControlMessage is emitted there, and the answer is
+// written when its handlers have returned.
+class ControlServer : public QObject {
+    Q_OBJECT
+public:
+    explicit ControlServer(QObject* parent = nullptr);
+
+    // `removeStale`: remove a socket file left by a dead player first; only the
+    // holder of the single-instance lock may do so.
+    bool Listen(const QString& socketPath, bool removeStale);
+
+signals:
+    void ControlMessage(qint64 lParam);
+
+private:
+    void Accept();
+
+    QLocalServer server_;
+};
+
+// Sends one control message and waits for the answer, at most `timeoutMs` in
+// all. Returns whether it was answered; returns in any case. Blocks the caller.
+bool SendControlMessage(const QString& socketPath, qint64 lParam,
+                        int timeoutMs = ControlAnswerTimeoutMs);
+
+} // namespace wavelux
