@@ -36,7 +36,7 @@ template <class Stored, class Result, class Convert>
 Result ReadGuarded(const char* place, const QString& name, Result def, Convert convert) {
     Result result = def;
     Guarded(place, [&] {
-        if (const auto stored = ReadAs<T>(name))
+        if (const auto stored = ReadAs<Stored>(name))
             result = convert(*stored);
     });
     return result;
