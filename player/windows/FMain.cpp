@@ -1,0 +1,248 @@
+#include "windows/FMain.h"
+
+#include "logic/InterfaceTexts.h"
+#include "logic/LogError.h"
+#include "logic/SettingsValues.h"
+#include "platform/AppPaths.h"
+#include "platform/ControlChannel.h"
+#include "windows/FInfomy.h"
+#include "windows/Forms.h"
+#include "windows/PaintedShapes.h"
+#include "windows/SettingsBulk.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+namespace wavelux {
+
+namespace {
+
+constexpr int kClientWidth = 367;
+constexpr int kMinimumHeight = 400;
+
+void AddChoice(QComboBox* combo, int id, const QString& name, const QString& icon = {}) {
+    combo->addItem(icon.isEmpty() ? QIcon() : QIcon(icon), name, id);
+    combo->setItemData(combo->count() - 1, name, ChoiceNameRole);
+}
+
+} // namespace
+
+TMain::TMain(ControlServer* control)
+    : BorderlessWindow("Main")
+    , control_(control) {
+    Forms::Main = this;
+    setWindowTitle(QStringLiteral("WAVELUX"));
+    setFixedWidth(kClientWidth);
+    setMinimumHeight(kMinimumHeight);
+    resize(kClientWidth, 577);
+    BuildControls();
+    MakeDragHandle(this);
+    MakeDragHandle(bgTop);
+    Image2->installEventFilter(this);
+
+    Timer1.setInterval(50);
+    Timer2.setInterval(55);
+    Timer3.setInterval(500);
+    Timer4.setInterval(900000);
+    connect(&Timer3, &QTimer::timeout, this, &TMain::Timer3Timer);
+    connect(obClose, &QPushButton::clicked, this, &TMain::obCloseClick);
+    Timer1.start();
+    Timer2.start();
+    Timer4.start();
+
+    FormCreate();
+}
+
+TMain::~TMain() {
+    FormDestroy();
+    if (Forms::Main == this)
+        Forms::Main = nullptr;
+}
+
+void TMain::FormCreate() {
+    Guarded("Создание главной формы", [this] {
+        CheckSettingsVersion();
+        initmy();
+        // The audio library starts with the playback engine.
+        if (control_)
+            connect(control_, &ControlServer::ControlMessage, this,
+                    [this](qint64 lParam) { OnControlMessage(int(lParam)); });
+        SetLanguageCode(RegReadString(QStringLiteral("lang"), QStringLiteral("ru")));
+        // The update check, the hints, the player state, the news and the
+        // catalogue join these steps with their own parts of the program.
+        Timer3.start();
+    });
+    // The user stations are loaded in every case.
+    UserStationsReady = true;
+}
+
+void TMain::initmy() {
+    const AppPaths paths = AppPaths::ForUser();
+    for (const QString& failure : SeedDataFolders(paths, InstalledShareDir()))
+        LogError(QStringLiteral("папки данных"), failure);
+    Pathapp = paths.Pathapp;
+    Pathmusic = paths.Pathmusic;
+    PathLogo = paths.PathLogo;
+    PathEq = paths.PathEq;
+    PathMyLogo = paths.PathMyLogo;
+
+    static const char* const kQualityNames[] = {"Hi", "Med", "Low"};
+    static const char* const kQualityIcons[] = {":/look/icons/quality-hi.svg",
+                                                ":/look/icons/quality-med.svg",
+                                                ":/look/icons/quality-low.svg"};
+    Guarded("создание качества", [] {});
+    Guarded("добавление качества в список", [this] {
+        for (int id = 0; id < 3; ++id)
+            AddChoice(cbQuality, id, QString::fromLatin1(kQualityNames[id]),
+                      QString::fromLatin1(kQualityIcons[id]));
+        cbQuality->setCurrentIndex(1);
+    });
+    Guarded("создание жанра *все жанры* ", [this] { AddChoice(cbZhanr, -1, GetLangLine(3)); });
+    Guarded("создание стран *Все страны*", [this] { AddChoice(cbCountry, -1, GetLangLine(4)); });
+    Guarded("создание типов *Все типы*", [this] { AddChoice(cbType, -1, GetLangLine(5)); });
+    Guarded("создание типов", [this] {
+        AddChoice(cbType, 0, GetLangLine(6));
+        AddChoice(cbType, 1, QStringLiteral("FM"));
+        AddChoice(cbType, 2, QStringLiteral("Wavelux"));
+    });
+    TypeFilterId = 0;
+    Guarded("создание итемов рекомендуем и все станции", [this] {
+        RecommendedHeaderText = GetLangLine(7);
+        AllStationsHeaderText = GetLangLine(8);
+    });
+    Guarded("создание формы инфо", [this] { infomy_ = std::make_unique<TInfomy>(); });
+    Guarded("создание новостей",
+            [this] { NewsItemText = QStringLiteral("Много новых радиостанций!"); });
+}
+
+void TMain::Timer3Timer() {
+    if (CatalogueThreadHandle != 0 || !UserStationsReady)
+        return;
+    // Filling the filtered list and replaying the remembered station join
+    // here with the station lists and the playback engine.
+    Timer3.stop();
+}
+
+void TMain::OnControlMessage(int lParam) {
+    Guarded("проблема с обновлением", [this, lParam] {
+        if (lParam == 1)
+            QApplication::quit(); // ends without saving the window state
+        else if (lParam == 2)
+            RestoreFromTray();
+    });
+}
+
+void TMain::OnPlayerStatus(PlayerStatus code, qint64 value, const QString& text) {
+    switch (code) {
+    case PlayerStatus::FailedTry:
+        Title->setText(QStringLiteral("not playing"));
+        break;
+    case PlayerStatus::Buffering:
+        Title->setText(QStringLiteral("buffering - %1%").arg(value));
+        Title2->setText(Title->text());
+        break;
+    case PlayerStatus::NewTitle:
+        Title->setText(text);
+        Title2->setText(Title->text());
+        TitleRelayout = true;
+        break;
+    }
+    if (TitleRelayout)
+        LayOutTitles();
+}
+
+void TMain::LayOutTitles() {
+    Title->show();
+    Title2->show();
+    Title->resize(Title->fontMetrics().horizontalAdvance(Title->text()) + 50, Title->height());
+    Title2->resize(Title->width(), Title2->height());
+    Title->setProperty("tag", 0);
+    Title2->setProperty("tag", 1);
+    TitleOffset = 28;
+    Title2Offset = 210;
+    TitleRelayout = false;
+}
+
+void TMain::RestoreFromTray() {
+    show();
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void TMain::CentreOnScreen() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+void TMain::obCloseClick() {
+    Guarded("закрыть приложение", [this] {
+        SaveMainState();
+        close();
+    });
+}
+
+void TMain::FormDestroy() {
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    // The playback engine is stopped and freed here once it exists.
+}
+
+void TMain::moveEvent(QMoveEvent* event) {
+    BorderlessWindow::moveEvent(event);
+    emit moved(pos());
+}
+
+void TMain::resizeEvent(QResizeEvent* event) {
+    BorderlessWindow::resizeEvent(event);
+    bg_->setGeometry(3, 0, 360, height() - 5);
+}
+
+void TMain::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QApplication::quit();
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != Image2)
+        return BorderlessWindow::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        Image2MouseDown(mouse);
+        return true;
+    case QEvent::MouseMove:
+        // Sizing by hand where no window manager does it.
+        if (resizing_)
+            resize(width(),
+                   std::max(minimumHeight(),
+                            resizeStartHeight_ + int(mouse->globalPosition().y()) - resizeStartY_));
+        return resizing_;
+    case QEvent::MouseButtonRelease:
+        resizing_ = false;
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TMain::Image2MouseDown(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (QWindow* handle = windowHandle(); handle && handle->startSystemResize(Qt::BottomEdge))
+        return;
+    resizing_ = true;
+    resizeStartY_ = int(event->globalPosition().y());
+    resizeStartHeight_ = height();
+}
+
+} // namespace wavelux

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "logic/Activchannel.h"
+#include "windows/BorderlessWindow.h"
+
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+
+namespace wavelux {
+
+class ControlServer;
+class GradientRect;
+class MainBackground;
+class SpectrumImage;
+class TInfomy;
+
+// Item data role of a choice entry's name; Qt::UserRole holds its id.
+inline constexpr int ChoiceNameRole = Qt::UserRole + 1;
+
+// Codes of the engine's status message.
+enum class PlayerStatus { FailedTry = 1, Buffering = 2, NewTitle = 3 };
+
+// The main window, the spine of the player: its control tree, its start-up
+// set-up and what its window procedure receives. Main thread only.
+class TMain : public BorderlessWindow {
+    Q_OBJECT
+public:
+    // `control` carries the control messages of other programs (may be null in
+    // tests); it is connected at the set-up step that installs the procedure.
+    explicit TMain(ControlServer* control = nullptr);
+    ~TMain() override;
+
+    // Title bar.
+    QWidget* bgTop = nullptr;
+    QPushButton* obClose = nullptr;
+    QPushButton* obMin = nullptr;
+    QPushButton* obMinimiz = nullptr;
+    QPushButton* obZakr = nullptr;
+    QPushButton* obSocseti = nullptr;
+    QPushButton* obCfg = nullptr;
+    QPushButton* obDir = nullptr;
+    QPushButton* obTimer = nullptr;
+    QPushButton* obSerch = nullptr;
+    QPushButton* obUpdate = nullptr;
+    // Player bar.
+    QWidget* barpanel = nullptr;
+    QPushButton* obPlayPause = nullptr;
+    QPushButton* obStop = nullptr;
+    QPushButton* obRecon = nullptr;
+    QWidget* bgtitlebar = nullptr;
+    QLabel* Title2 = nullptr;
+    QLabel* Title = nullptr;
+    GradientRect* Rectangle1 = nullptr;
+    GradientRect* Rectangle2 = nullptr;
+    QPushButton* youtube = nullptr;
+    QLabel* recmig = nullptr;
+    QPushButton* obFavorites = nullptr;
+    QPushButton* obRec = nullptr;
+    QLabel* Logo = nullptr;
+    QLabel* bgEqual = nullptr;
+    QProgressBar* volslide = nullptr;
+    QLabel* tringl = nullptr;
+    QPushButton* obvol = nullptr;
+    QPushButton* obvoloff = nullptr;
+    QComboBox* cbQuality = nullptr;
+    QSlider* volbar = nullptr;
+    QWidget* angle = nullptr;
+    SpectrumImage* Image1 = nullptr;
+    QPushButton* hitqulity = nullptr;
+    // Filters, search, lists.
+    QWidget* panFilters = nullptr;
+    QComboBox* cbZhanr = nullptr;
+    QComboBox* cbCountry = nullptr;
+    QComboBox* cbType = nullptr;
+    QWidget* Image2 = nullptr;
+    QWidget* panChannel = nullptr;
+    QListView* lChannel = nullptr;
+    QWidget* panSerch = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QWidget* panIzb = nullptr;
+    QListView* lIzbChannel = nullptr;
+    QWidget* Panel1 = nullptr;
+    QPushButton* addmychannel = nullptr;
+    QPushButton* editmychannel = nullptr;
+    QPushButton* delchan = nullptr;
+
+    QTimer Timer1; // spectrum
+    QTimer Timer2; // title marquee
+    QTimer Timer3; // start-up completion
+    QTimer Timer4; // news refresh
+
+    // Data folders.
+    QString Pathapp, Pathmusic, PathLogo, PathEq, PathMyLogo;
+
+    // Program-wide state of the main window's unit.
+    int CatalogueThreadHandle = 0;
+    bool TitleRelayout = false;
+    int TitleOffset = 28;
+    int Title2Offset = 210;
+    int CurrentQuality = 1;
+    int TypeFilterId = 0;
+    int GenreFilterId = 0;
+    int CountryFilterId = 0;
+    Activchannel ActiveChannel;
+    bool CompactMode = false;
+    int FullHeight = 0;
+    // Whether the user stations are in place (the start-up completion waits).
+    bool UserStationsReady = false;
+
+    // Texts of the fixed list entries (their shown text equals their name).
+    QString RecommendedHeaderText, AllStationsHeaderText, FavoritesHeaderText, NewsItemText;
+
+    void FormCreate();
+    void initmy();
+    void Timer3Timer();
+    void obCloseClick();
+    void FormDestroy();
+
+    // What the window procedure acts on.
+    void OnControlMessage(int lParam);
+    void OnPlayerStatus(PlayerStatus code, qint64 value, const QString& text);
+    void RestoreFromTray();
+    void CentreOnScreen();
+
+signals:
+    void moved(QPoint topLeft);
+    // The texts of the fixed rows (headers, news) changed.
+    void FixedTextsChanged();
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildTitleBar();
+    void BuildPlayerBar();
+    void BuildListsArea();
+    void LayOutTitles();
+    void Image2MouseDown(QMouseEvent* event);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    MainBackground* bg_ = nullptr;
+    std::unique_ptr<TInfomy> infomy_;
+    bool resizing_ = false;
+    int resizeStartY_ = 0;
+    int resizeStartHeight_ = 0;
+    ControlServer* control_ = nullptr;
+    bool destroyed_ = false;
+};
+
+} // namespace wavelux

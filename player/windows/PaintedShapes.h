@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+namespace wavelux {
+
+// The main window's body: rounded corners, a thin stroke, a vertical gradient.
+class MainBackground : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A rectangle filled with a horizontal gradient, optionally stroked on its
+// right side; the title bar uses two to fade the marquee's ends.
+class GradientRect : public QWidget {
+public:
+    struct Stop {
+        qreal at;
+        QColor color;
+    };
+    GradientRect(QWidget* parent, std::initializer_list<Stop> stops, QColor rightStroke = {});
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<Stop> stops_;
+    QColor rightStroke_;
+};
+
+// An image control whose picture is drawn by code (the spectrum).
+class SpectrumImage : public QWidget {
+public:
+    using QWidget::QWidget;
+    QImage& picture() { return picture_; }
+    void setPicture(QImage picture);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage picture_;
+};
+
+} // namespace wavelux
