@@ -4,7 +4,6 @@
 #include "logic/LogError.h"
 #include "logic/Rounding.h"
 #include "logic/SettingsValues.h"
-#include "platform/SettingsStore.h"
 #include "windows/FConfig.h"
 #include "windows/FMain.h"
 #include "windows/Forms.h"
@@ -23,16 +22,14 @@ namespace wavelux {
 
 namespace {
 
-// Writes go straight to the store, which throws on failure, so that a bulk
-// save stops at the failing value.
 void Put(const char* name, bool value) {
-    CurrentSettingsStore().Write(QString::fromLatin1(name), quint32(value ? 1 : 0));
+    RegWriteBool(QString::fromLatin1(name), value);
 }
 void PutInt(const char* name, int value) {
-    CurrentSettingsStore().Write(QString::fromLatin1(name), quint32(value));
+    RegWriteInteger(QString::fromLatin1(name), value);
 }
 void PutText(const char* name, const QString& value) {
-    CurrentSettingsStore().Write(QString::fromLatin1(name), value);
+    RegWriteString(QString::fromLatin1(name), value);
 }
 
 struct CheckValue {

@@ -1,0 +1,44 @@
+#include "windows/PlayerWindows.h"
+
+#include "windows/FAddEdit.h"
+#include "windows/FBudChan.h"
+#include "windows/FConfig.h"
+#include "windows/FHotKeys.h"
+#include "windows/FMain.h"
+#include "windows/FMenuchan.h"
+#include "windows/FMenumy.h"
+#include "windows/FMenutitle.h"
+#include "windows/FSocsety.h"
+#include "windows/Fmenuadd.h"
+#include "windows/Ftraymenu.h"
+
+namespace wavelux {
+
+PlayerWindows::PlayerWindows(ControlServer* control)
+    : main_(std::make_unique<TMain>(control))
+    , config_(std::make_unique<TConfig>())
+    , addEdit_(std::make_unique<TAddEdit>())
+    , socsety_(std::make_unique<TSocsety>())
+    , budilnikchan_(std::make_unique<TBudilnikchan>())
+    , traymenu_(std::make_unique<TTraymenu>())
+    , menuchan_(std::make_unique<Tmenuchan>())
+    , menumy_(std::make_unique<TMenumy>())
+    , menutitle_(std::make_unique<TMenutitle>())
+    , hotKeys_(std::make_unique<THotKeys>())
+    , menuadd_(std::make_unique<TMenuadd>()) {}
+
+PlayerWindows::~PlayerWindows() {
+    menuadd_.reset();
+    hotKeys_.reset();
+    menutitle_.reset();
+    menumy_.reset();
+    menuchan_.reset();
+    traymenu_.reset();
+    budilnikchan_.reset();
+    socsety_.reset();
+    addEdit_.reset();
+    config_.reset();
+    main_.reset();
+}
+
+} // namespace wavelux

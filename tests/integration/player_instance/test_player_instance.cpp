@@ -1,0 +1,118 @@
+// The real player program: one per user session, the hand-over of a second
+// start, and the quit message.
+#include "platform/ControlChannel.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+using namespace wavelux;
+
+class PlayerInstanceTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home;
+
+    QString runtimeDir() const { return home.filePath(QStringLiteral("runtime")); }
+    QString socketPath() const { return runtimeDir() + QStringLiteral("/WAVELUX"); }
+    QString registryPath() const {
+        return home.filePath(QStringLiteral("config/Wavelux/wavelux.reg"));
+    }
+
+    std::unique_ptr<QProcess> startPlayer() {
+        auto player = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+        env.insert(QStringLiteral("WAVELUX_CONFIG"), home.filePath(QStringLiteral("wavelux.ini")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("WAVELUX_AUDIO_SINK"), QStringLiteral("fakesink"));
+        player->setProcessEnvironment(env);
+        player->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        player->start(QStringLiteral(WAVELUX_BIN_DIR "/WAVELUX"), {});
+        return player;
+    }
+
+    // The running player takes control messages once its socket answers.
+    bool waitUntilListening() {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 20000) {
+            if (QFile::exists(socketPath()) && SendControlMessage(socketPath(), 0, 1000))
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(home.isValid());
+        QVERIFY(QDir().mkpath(runtimeDir()));
+        QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner);
+        QFile ini(home.filePath(QStringLiteral("wavelux.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly)); // nothing configured: no network at all
+    }
+
+    void secondStartHandsOverAndQuitSavesNothing() {
+        auto first = startPlayer();
+        QVERIFY(first->waitForStarted());
+        QVERIFY(waitUntilListening());
+        QFile registry(registryPath());
+        QVERIFY(registry.open(QIODevice::ReadOnly));
+        const QByteArray before = registry.readAll();
+        registry.close();
+        QVERIFY(before.contains("\"version\"=\"4.0.4\""));
+
+        auto second = startPlayer();
+        QVERIFY(second->waitForFinished(10000));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(first->state(), QProcess::Running);
+
+        QVERIFY(SendControlMessage(socketPath(), 1));
+        QVERIFY(first->waitForFinished(10000));
+        QCOMPARE(first->exitCode(), 0);
+        QVERIFY(registry.open(QIODevice::ReadOnly));
+        QCOMPARE(registry.readAll(), before); // neither start wrote the window state
+    }
+
+    void fiveStartsAtOnceLeaveOnePlayer() {
+        std::vector<std::unique_ptr<QProcess>> players;
+        for (int i = 0; i < 5; ++i)
+            players.push_back(startPlayer());
+        QVERIFY(waitUntilListening());
+        int ended = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (ended < 4 && clock.elapsed() < 20000) {
+            ended = 0;
+            for (auto& player : players)
+                if (player->state() == QProcess::NotRunning) {
+                    QCOMPARE(player->exitCode(), 0);
+                    ++ended;
+                }
+            QTest::qWait(50);
+        }
+        QCOMPARE(ended, 4);
+        QTest::qWait(300);
+        int running = 0;
+        for (auto& player : players)
+            running += player->state() == QProcess::Running;
+        QCOMPARE(running, 1);
+        QVERIFY(SendControlMessage(socketPath(), 1));
+        for (auto& player : players)
+            QVERIFY(player->state() == QProcess::NotRunning || player->waitForFinished(10000));
+    }
+};
+
+QTEST_GUILESS_MAIN(PlayerInstanceTest)
+#include "test_player_instance.moc"
