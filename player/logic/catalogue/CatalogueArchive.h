@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+struct zip;
+
+namespace wavelux {
+
+// The password-protected catalogue archive (traditional PKWARE or AES entries).
+// Any thread; one instance per thread. Every failure throws std::runtime_error.
+class CatalogueArchive {
+public:
+    static constexpr qint64 kMaxEntryBytes = 256LL * 1024 * 1024;
+
+    CatalogueArchive(const QString& path, const QByteArray& password);
+    ~CatalogueArchive();
+
+    // The first entry in the archive's order, decrypted and inflated. A read or
+    // check failure counts as a wrong password: with the traditional scheme a
+    // wrong password can pass the header check and only fail while reading.
+    QByteArray firstEntry(qint64 maxBytes = kMaxEntryBytes) const;
+
+private:
+    struct Closer {
+        void operator()(zip* archive) const;
+    };
+    std::unique_ptr<zip, Closer> archive_;
+    QByteArray password_;
+};
+
+} // namespace wavelux

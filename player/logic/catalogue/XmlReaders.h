@@ -1,0 +1,25 @@
+#pragma once
+
+#include "logic/catalogue/XmlDocument.h"
+
+#include <QString>
+
+namespace wavelux {
+
+// Readers of a loaded document. Each throws std::runtime_error on any error:
+// no document, an index out of range, an integer field that is empty or not a
+// signed 32-bit decimal number. A missing field element reads as empty text.
+
+// Entries of the list `list` under the document element; 0 without document or list.
+int XmlItemCount(const XmlDocument& doc, const char* list);
+// Field `field` of entry `index` of the list `list`.
+qint32 XmlItemInt(const XmlDocument& doc, const char* list, int index, const char* field);
+QString XmlItemStr(const XmlDocument& doc, const char* list, int index, const char* field);
+// The child element `name` of the document element.
+qint32 XmlRootInt(const XmlDocument& doc, const char* name);
+QString XmlRootStr(const XmlDocument& doc, const char* name);
+
+// A signed 32-bit decimal number, blanks around it allowed; throws otherwise.
+qint32 ParseXmlInt(const QString& text, const char* field);
+
+} // namespace wavelux
