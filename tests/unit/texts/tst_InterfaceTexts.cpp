@@ -243,25 +243,14 @@ private slots:
         }
     }
 
+    // Exactly "ru" selects Russian; any other code English.
     void codes_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("line1");
         QTest::newRow("ru") << "ru"
                             << "В избранное";
-        QTest::newRow("en") << "en"
-                            << "Liked ";
-        QTest::newRow("RU") << "RU"
-                            << "Liked ";
-        QTest::newRow("Ru") << "Ru"
-                            << "Liked ";
-        QTest::newRow("de") << "de"
-                            << "Liked ";
-        QTest::newRow("empty") << ""
-                               << "Liked ";
-        QTest::newRow("ru blank") << "ru "
-                                  << "Liked ";
-        QTest::newRow("ru-RU") << "ru-RU"
-                               << "Liked ";
+        for (const char* code : {"en", "RU", "Ru", "de", "", "ru ", "ru-RU"})
+            QTest::addRow("'%s'", code) << QString(code) << "Liked ";
     }
     void codes() {
         QFETCH(QString, code);
