@@ -5,12 +5,15 @@
 #include "logic/SettingsValues.h"
 #include "platform/AppPaths.h"
 #include "platform/ControlChannel.h"
+#include "windows/FConfig.h"
 #include "windows/FInfomy.h"
+#include "windows/FSocsety.h"
 #include "windows/Forms.h"
 #include "windows/PaintedShapes.h"
 #include "windows/SettingsBulk.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -53,6 +56,7 @@ TMain::TMain(ControlServer* control)
     Timer4.setInterval(900000);
     connect(&Timer3, &QTimer::timeout, this, &TMain::Timer3Timer);
     connect(obClose, &QPushButton::clicked, this, &TMain::obCloseClick);
+    connect(obZakr, &QPushButton::clicked, this, &TMain::obZakrClick);
     Timer1.start();
     Timer2.start();
     Timer4.start();
@@ -127,7 +131,23 @@ void TMain::Timer3Timer() {
         return;
     // Filling the filtered list and replaying the remembered station join
     // here with the station lists and the playback engine.
+    if (Forms::Config->chRememberchannel->isChecked() &&
+        RegReadBool(QStringLiteral("zakr"), false)) {
+        // Restoring sets stay-on-top on, whatever the button showed before.
+        obZakr->setChecked(true);
+        obZakr->setProperty("tag", 0);
+        obZakrClick();
+    }
     Timer3.stop();
+}
+
+void TMain::obZakrClick() {
+    const bool onTop = obZakr->property("tag").toInt() == 0;
+    const QRect place = geometry();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    setGeometry(place);
+    show();
+    obZakr->setProperty("tag", onTop ? 1 : 0);
 }
 
 void TMain::OnControlMessage(int lParam) {
@@ -199,7 +219,10 @@ void TMain::FormDestroy() {
 
 void TMain::moveEvent(QMoveEvent* event) {
     BorderlessWindow::moveEvent(event);
-    emit moved(pos());
+    // The share strip follows, shown or hidden, its body standing directly
+    // above the main window's body.
+    if (QWidget* strip = Forms::Socsety)
+        strip->move(x() + 25, y() - strip->height());
 }
 
 void TMain::resizeEvent(QResizeEvent* event) {

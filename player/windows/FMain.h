@@ -124,6 +124,7 @@ public:
     void initmy();
     void Timer3Timer();
     void obCloseClick();
+    void obZakrClick();
     void FormDestroy();
 
     // What the window procedure acts on.
@@ -133,7 +134,6 @@ public:
     void CentreOnScreen();
 
 signals:
-    void moved(QPoint topLeft);
     // The texts of the fixed rows (headers, news) changed.
     void FixedTextsChanged();
 

@@ -13,9 +13,11 @@
 #include "windows/StyleBook.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -247,6 +249,31 @@ private slots:
         LoadMainState();
         QCOMPARE(main->cbZhanr->currentIndex(), 0);
         QCOMPARE(main->cbQuality->currentIndex(), 2);
+    }
+
+    void startupCompletionRestoresStayOnTop_data() {
+        QTest::addColumn<bool>("alreadyOnTop");
+        QTest::newRow("was off") << false;
+        QTest::newRow("user had switched it on") << true;
+    }
+
+    void startupCompletionRestoresStayOnTop() {
+        QFETCH(bool, alreadyOnTop);
+        main->obZakr->setChecked(alreadyOnTop);
+        main->obZakr->setProperty("tag", alreadyOnTop ? 1 : 0);
+        Forms::Config->chRememberchannel->setChecked(true);
+        RegWriteBool(QStringLiteral("zakr"), true);
+        main->Timer3.start();
+        main->Timer3Timer();
+        QVERIFY(!main->Timer3.isActive());
+        QVERIFY(main->obZakr->isChecked());
+        QCOMPARE(main->obZakr->property("tag").toInt(), 1);
+        QVERIFY(main->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(main->isVisible());
+        main->obZakrClick(); // and the button turns it off again
+        QVERIFY(!(main->windowFlags() & Qt::WindowStaysOnTopHint));
+        QCOMPARE(main->obZakr->property("tag").toInt(), 0);
+        Forms::Config->chRememberchannel->setChecked(false);
     }
 
     void minimumHeightAndFixedWidth() {
