@@ -1,0 +1,18 @@
+#pragma once
+
+#include <curl/curl.h>
+#include <memory>
+
+namespace wavelux {
+
+struct CurlEasyCleanup {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct CurlSlistFree {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+using CurlPtr = std::unique_ptr<CURL, CurlEasyCleanup>;
+using CurlSlistPtr = std::unique_ptr<curl_slist, CurlSlistFree>;
+
+} // namespace wavelux

@@ -1,0 +1,264 @@
+#include "audio/NetworkSource.h"
+
+#include "audio/CurlPtr.h"
+#include "audio/PlaylistResolver.h"
+#include "audio/ProxySetting.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace wavelux {
+
+namespace {
+
+constexpr std::size_t kMaxPlaylistBytes = 64 * 1024;
+constexpr int kMaxPlaylistDepth = 2;
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// The value of header `name` (lower case) in "Name: value" lines, or empty.
+std::string headerValue(const std::string& raw, const std::string& name) {
+    std::size_t start = 0;
+    while (start < raw.size()) {
+        std::size_t end = raw.find('\n', start);
+        if (end == std::string::npos)
+            end = raw.size();
+        const std::string line = raw.substr(start, end - start);
+        const std::size_t colon = line.find(':');
+        if (colon != std::string::npos && lower(line.substr(0, colon)) == name) {
+            std::string value = line.substr(colon + 1);
+            const auto first = value.find_first_not_of(" \t");
+            const auto last = value.find_last_not_of(" \t\r");
+            return first == std::string::npos ? std::string()
+                                              : value.substr(first, last - first + 1);
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+long toNumber(const std::string& s) {
+    long v = 0;
+    for (char c : s) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            break;
+        v = v * 10 + (c - '0');
+        if (v > 100'000'000)
+            return 0;
+    }
+    return v;
+}
+
+AudioError fromCurl(CURLcode code) {
+    switch (code) {
+    case CURLE_OK:
+        return AudioError::Ok;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return AudioError::NoNet;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return AudioError::Proxy;
+    case CURLE_OPERATION_TIMEDOUT:
+        return AudioError::Timeout;
+    default:
+        return AudioError::FileOpen;
+    }
+}
+
+} // namespace
+
+struct NetworkSource::Transfer {
+    NetworkSource* owner = nullptr;
+    CURL* curl = nullptr;
+    bool playlistAllowed = false;
+    std::string url;
+    std::string headers; // of the latest response
+    bool started = false;
+    bool playlist = false;
+    std::string playlistBody;
+    AudioError failure = AudioError::Ok;
+    std::unique_ptr<IcyDemuxer> demuxer;
+    std::chrono::steady_clock::time_point lastData = std::chrono::steady_clock::now();
+
+    bool begin() {
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status == 407) {
+            failure = AudioError::Proxy;
+            return false;
+        }
+        if (status < 200 || status > 299) {
+            failure = AudioError::HttpStatus;
+            return false;
+        }
+        StreamHeaders h;
+        h.status = status;
+        h.raw = headers;
+        h.contentType = headerValue(headers, "content-type");
+        playlist = playlistAllowed && PlaylistResolver::isPlaylist(h.contentType, url);
+        if (playlist)
+            return true;
+        h.metaInterval = static_cast<std::size_t>(toNumber(headerValue(headers, "icy-metaint")));
+        h.bitrateKbps = static_cast<int>(toNumber(headerValue(headers, "icy-br")));
+        demuxer = std::make_unique<IcyDemuxer>(
+            h.metaInterval,
+            [this](const std::uint8_t* d, std::size_t n) {
+                if (!owner->events_.onAudio(d, n))
+                    failure = AudioError::Unknown;
+            },
+            owner->events_.onMeta);
+        owner->events_.onHeaders(h);
+        return true;
+    }
+
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self) {
+        auto* t = static_cast<Transfer*>(self);
+        const std::string line(data, size * count);
+        if (line.starts_with("HTTP/") || line.starts_with("ICY"))
+            t->headers.clear(); // a new response (after a redirect or 100)
+        else
+            t->headers += line;
+        return size * count;
+    }
+
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) {
+        auto* t = static_cast<Transfer*>(self);
+        const std::size_t n = size * count;
+        if (t->owner->stopping_)
+            return 0;
+        if (!t->started) {
+            t->started = true;
+            if (!t->begin())
+                return 0;
+        }
+        if (t->playlist) {
+            if (t->playlistBody.size() + n > kMaxPlaylistBytes)
+                return 0;
+            t->playlistBody.append(data, n);
+            return n;
+        }
+        t->demuxer->feed(reinterpret_cast<const std::uint8_t*>(data), n);
+        t->lastData = std::chrono::steady_clock::now();
+        return t->failure == AudioError::Ok && !t->owner->stopping_ ? n : 0;
+    }
+
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        auto* t = static_cast<Transfer*>(self);
+        if (t->owner->stopping_)
+            return 1;
+        if (t->started && std::chrono::steady_clock::now() - t->lastData > kStallLimit) {
+            t->failure = AudioError::Timeout;
+            return 1;
+        }
+        return 0;
+    }
+};
+
+NetworkSource::NetworkSource(std::string url, NetworkOptions options, Events events)
+    : url_(std::move(url))
+    , options_(std::move(options))
+    , events_(std::move(events)) {}
+
+NetworkSource::~NetworkSource() {
+    stop();
+}
+
+void NetworkSource::start() {
+    thread_ = std::thread([this] { run(); });
+}
+
+void NetworkSource::stop() {
+    stopping_ = true;
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
+        thread_.join();
+}
+
+void NetworkSource::run() {
+    AudioError result = AudioError::Unknown;
+    try {
+        result = fetch(url_, options_.followPlaylists, 0);
+    } catch (...) {
+        result = AudioError::Memory;
+    }
+    if (!stopping_)
+        events_.onEnd(result);
+}
+
+AudioError NetworkSource::fetch(const std::string& url, bool playlistAllowed, int depth) {
+    if (!IsHttpUrl(url))
+        return AudioError::NoNet;
+    CurlPtr curl(curl_easy_init());
+    if (!curl)
+        return AudioError::Memory;
+    Transfer t;
+    t.owner = this;
+    t.curl = curl.get();
+    t.playlistAllowed = playlistAllowed;
+    t.url = url;
+    CURL* c = curl.get();
+    CurlSlistPtr request(curl_slist_append(nullptr, "Icy-MetaData: 1"));
+    CurlSlistPtr aliases(curl_slist_append(nullptr, "ICY 200 OK"));
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, request.get());
+    curl_easy_setopt(c, CURLOPT_HTTP200ALIASES, aliases.get());
+    curl_easy_setopt(c, CURLOPT_USERAGENT, options_.agent.c_str());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.timeoutMs));
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+
+    const ProxySetting proxy = ProxySetting::parse(options_.proxy);
+    if (proxy.mode == ProxySetting::Mode::None)
+        curl_easy_setopt(c, CURLOPT_PROXY, ""); // overrides the environment
+    else if (proxy.mode == ProxySetting::Mode::Explicit)
+        curl_easy_setopt(c, CURLOPT_PROXY, proxy.address.c_str());
+    if (proxy.mode != ProxySetting::Mode::None && proxy.login) {
+        curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxy.login->c_str());
+        curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxy.password.value_or("").c_str());
+        curl_easy_setopt(c, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+    }
+
+    const CURLcode code = curl_easy_perform(c);
+    if (stopping_)
+        return AudioError::Ok;
+    if (t.failure != AudioError::Ok)
+        return t.failure;
+    if (!t.started) {
+        if (code == CURLE_OK) {
+            // An empty body: the status decides, as for any other response.
+            t.started = true;
+            if (!t.begin())
+                return t.failure;
+        } else {
+            long connectCode = 0;
+            curl_easy_getinfo(c, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+            return connectCode == 407 ? AudioError::Proxy : fromCurl(code);
+        }
+    }
+    if (t.playlist) {
+        if (code != CURLE_OK)
+            return fromCurl(code);
+        const auto entry = PlaylistResolver::firstEntry(t.playlistBody);
+        if (!entry)
+            return AudioError::FileForm;
+        curl.reset();
+        return fetch(*entry, depth + 1 < kMaxPlaylistDepth, depth + 1);
+    }
+    return fromCurl(code);
+}
+
+} // namespace wavelux

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "audio/AudioTypes.h"
+#include "audio/IcyDemuxer.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace wavelux {
+
+struct NetworkOptions {
+    std::string agent;
+    std::optional<std::string> proxy; // see ProxySetting
+    bool followPlaylists = true;
+    int timeoutMs = 5000;
+};
+
+struct StreamHeaders {
+    long status = 0;
+    std::string contentType;
+    std::size_t metaInterval = 0;
+    int bitrateKbps = 0; // icy-br, 0 unknown
+    std::string raw;     // "Name: value" lines of the final response
+};
+
+// Downloads one stream on a thread of its own: one connection (after a playlist,
+// one more to its entry), "Icy-MetaData: 1", the agent, the proxy, http and https
+// only. The body goes through an IcyDemuxer; audio goes to `onAudio`, which may
+// block (the block buffer). The callbacks run on the network thread.
+class NetworkSource {
+public:
+    struct Events {
+        std::function<void(const StreamHeaders&)> onHeaders;           // once, before any audio
+        std::function<bool(const std::uint8_t*, std::size_t)> onAudio; // false: stop
+        IcyDemuxer::MetaSink onMeta;
+        std::function<void(AudioError)> onEnd; // Ok: the server ended the stream
+    };
+
+    NetworkSource(std::string url, NetworkOptions options, Events events);
+    ~NetworkSource();
+    NetworkSource(const NetworkSource&) = delete;
+    NetworkSource& operator=(const NetworkSource&) = delete;
+
+    void start();
+    void stop(); // aborts the transfer and joins; onAudio must not be blocked by then
+
+    // Silence after which a running transfer counts as dead.
+    static constexpr std::chrono::seconds kStallLimit{20};
+
+private:
+    struct Transfer;
+    void run();
+    AudioError fetch(const std::string& url, bool playlistAllowed, int depth);
+
+    std::string url_;
+    NetworkOptions options_;
+    Events events_;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+} // namespace wavelux

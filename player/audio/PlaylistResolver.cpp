@@ -1,0 +1,82 @@
+#include "audio/PlaylistResolver.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace wavelux {
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+std::string_view trim(std::string_view s) {
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+constexpr std::array kPlaylistTypes = {
+    "audio/x-scpls", "audio/scpls",           "application/pls+xml",           "audio/x-mpegurl",
+    "audio/mpegurl", "application/x-mpegurl", "application/vnd.apple.mpegurl",
+};
+
+constexpr std::array kPlaylistSuffixes = {".pls", ".m3u", ".m3u8"};
+
+} // namespace
+
+bool IsHttpUrl(std::string_view url) {
+    const std::string l = lower(url.substr(0, 8));
+    return l.starts_with("http://") || l.starts_with("https://");
+}
+
+bool PlaylistResolver::isPlaylist(std::string_view contentType, std::string_view url) {
+    const std::string type = lower(trim(contentType.substr(0, contentType.find(';'))));
+    if (std::find(kPlaylistTypes.begin(), kPlaylistTypes.end(), type) != kPlaylistTypes.end())
+        return true;
+    std::string path = lower(url.substr(0, url.find_first_of("?#")));
+    return std::any_of(kPlaylistSuffixes.begin(), kPlaylistSuffixes.end(),
+                       [&](const char* suffix) { return path.ends_with(suffix); });
+}
+
+std::optional<std::string> PlaylistResolver::firstEntry(std::string_view body) {
+    std::optional<std::string> pls1;
+    std::optional<std::string> plsAny;
+    std::optional<std::string> m3u;
+    while (!body.empty()) {
+        const std::size_t eol = body.find('\n');
+        const std::string_view line = trim(body.substr(0, eol));
+        body = eol == std::string_view::npos ? std::string_view{} : body.substr(eol + 1);
+        if (line.empty() || line.front() == '#' || line.front() == '[')
+            continue;
+        const std::size_t eq = line.find('=');
+        if (eq != std::string_view::npos && lower(line.substr(0, 4)) == "file") {
+            const std::string_view value = trim(line.substr(eq + 1));
+            if (!IsHttpUrl(value))
+                continue;
+            if (lower(trim(line.substr(0, eq))) == "file1" && !pls1)
+                pls1 = std::string(value);
+            if (!plsAny)
+                plsAny = std::string(value);
+        } else if (!m3u && IsHttpUrl(line)) {
+            m3u = std::string(line);
+        }
+    }
+    if (pls1)
+        return pls1;
+    if (plsAny)
+        return plsAny;
+    return m3u;
+}
+
+} // namespace wavelux

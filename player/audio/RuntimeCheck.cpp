@@ -1,0 +1,73 @@
+#include "audio/RuntimeCheck.h"
+
+#include "audio/GstPtr.h"
+
+#include <cstdlib>
+#include <mutex>
+
+namespace wavelux {
+
+namespace {
+
+constexpr unsigned kMinMajor = 1;
+constexpr unsigned kMinMinor = 22;
+
+} // namespace
+
+bool RuntimeCheck::initGStreamer() {
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] { ok = gst_init_check(nullptr, nullptr, nullptr); });
+    return ok;
+}
+
+const std::vector<std::vector<const char*>>& RuntimeCheck::requiredElements() {
+    static const std::vector<std::vector<const char*>> groups = {
+        {"appsrc"},
+        {"decodebin"},
+        {"typefind"},
+        {"audioconvert"},
+        {"audioresample"},
+        {"capsfilter"},
+        {"volume"},
+        {"mpegaudioparse"},
+        {"mpg123audiodec", "avdec_mp3"},
+        {"aacparse"},
+        {"avdec_aac", "fdkaacdec", "faad"},
+        {"oggdemux"},
+        {"vorbisdec"},
+    };
+    return groups;
+}
+
+std::string RuntimeCheck::missing() {
+    if (!initGStreamer())
+        return "GStreamer could not be started";
+    guint major = 0, minor = 0, micro = 0, nano = 0;
+    gst_version(&major, &minor, &micro, &nano);
+    if (major != kMinMajor || minor < kMinMinor)
+        return "GStreamer " + std::to_string(kMinMajor) + "." + std::to_string(kMinMinor) +
+               " or newer is needed, found " + std::to_string(major) + "." + std::to_string(minor) +
+               "." + std::to_string(micro);
+    std::string absent;
+    auto groups = requiredElements();
+    const char* sink = std::getenv("WAVELUX_AUDIO_SINK");
+    if (!sink || !*sink)
+        groups.push_back({"autoaudiosink"});
+    for (const auto& group : groups) {
+        bool found = false;
+        for (const char* name : group) {
+            std::unique_ptr<GstElementFactory, GstObjectUnref> f(gst_element_factory_find(name));
+            found = found || f != nullptr;
+        }
+        if (found)
+            continue;
+        if (!absent.empty())
+            absent += ", ";
+        for (std::size_t i = 0; i < group.size(); ++i)
+            absent += (i ? " or " : "") + std::string(group[i]);
+    }
+    return absent.empty() ? std::string() : "Missing GStreamer elements: " + absent;
+}
+
+} // namespace wavelux
