@@ -1,0 +1,95 @@
+#include "logic/catalogue/DownloadLogos.h"
+
+#include "logic/catalogue/UrlFileName.h"
+#include "net/HttpClient.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSaveFile>
+#include <QThread>
+
+namespace wavelux {
+
+namespace {
+
+constexpr qint64 kMaxLogoBytes = 2LL * 1024 * 1024;
+constexpr int kLogoTimeoutMs = 10000;
+
+bool Fetch(NetworkClient& client, const QString& url, const QString& file) {
+    HttpRequest request;
+    request.url = url;
+    request.connectTimeoutMs = kLogoTimeoutMs;
+    request.totalTimeoutMs = kLogoTimeoutMs;
+    request.maxBodyBytes = kMaxLogoBytes;
+    request.noProxy = true;
+    QByteArray body;
+    if (!client.Get(request, body).ok)
+        return false;
+    QSaveFile out(file);
+    return out.open(QIODevice::WriteOnly) && out.write(body) == body.size() && out.commit();
+}
+
+QImage Decode(const QString& file, const QSize& maxPicture) {
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (size.isValid() && maxPicture.isValid() &&
+        (size.width() > maxPicture.width() || size.height() > maxPicture.height()))
+        reader.setScaledSize(size.scaled(maxPicture, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
+} // namespace
+
+void DownloadLogos(quint64 serial, const std::vector<LogoJob>& jobs, const LogoOptions& options,
+                   NetworkClient& client, const std::atomic<bool>& stop,
+                   const std::function<void(LogoPicture)>& report) {
+    for (const LogoJob& job : jobs) {
+        if (stop)
+            return;
+        LogoPicture result{serial, job.id, {}};
+        const QString name = UrlFileName(job.image);
+        if (!name.isEmpty()) {
+            const QString file = options.pathLogo + name;
+            const bool cached = QFileInfo::exists(file) || Fetch(client, job.image, file);
+            if (cached)
+                result.picture = Decode(file, options.maxPicture);
+        }
+        if (stop)
+            return;
+        report(std::move(result));
+    }
+}
+
+LogoWorker::LogoWorker(LogoOptions options, std::shared_ptr<NetworkClient> client, QObject* parent)
+    : QObject(parent)
+    , options_(std::move(options))
+    , client_(client ? std::move(client) : std::make_shared<HttpClient>()) {}
+
+LogoWorker::~LogoWorker() {
+    stop();
+    for (Run& run : runs_)
+        run.thread->wait();
+}
+
+void LogoWorker::start(quint64 serial, std::vector<LogoJob> jobs) {
+    stop();
+    std::erase_if(runs_, [](const Run& run) { return run.thread->isFinished(); });
+    auto flag = std::make_shared<std::atomic<bool>>(false);
+    std::unique_ptr<QThread> thread(QThread::create(
+        [this, serial, flag, jobs = std::move(jobs), options = options_, client = client_] {
+            DownloadLogos(serial, jobs, options, *client, *flag,
+                          [this](LogoPicture p) { emit logoReady(p.serial, p.id, p.picture); });
+            if (!*flag)
+                emit finished(serial);
+        }));
+    thread->start(QThread::LowPriority);
+    runs_.push_back({std::move(thread), std::move(flag)});
+}
+
+void LogoWorker::stop() {
+    for (Run& run : runs_)
+        *run.stop = true;
+}
+
+} // namespace wavelux

@@ -1,0 +1,188 @@
+// The logo worker against a scripted logo server on loopback and a real cache folder.
+#include "LoopbackHttpServer.h"
+#include "logic/catalogue/DownloadLogos.h"
+#include "net/HttpClient.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <map>
+
+using namespace wavelux;
+using namespace wavelux::test;
+
+namespace {
+
+QByteArray Picture(const char* format, QColor colour, QSize size = QSize(40, 20)) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+} // namespace
+
+class TestDownloadLogos : public QObject {
+    Q_OBJECT
+
+    struct Setup {
+        QTemporaryDir dir;
+        LoopbackHttpServer server;
+        HttpClient client;
+        LogoOptions options;
+
+        Setup() {
+            QDir(dir.path()).mkdir(QStringLiteral("logo"));
+            options.pathLogo = dir.path() + QStringLiteral("/logo/");
+        }
+        QString url(const char* path) const { return server.baseUrl() + QLatin1String(path); }
+        std::map<qint32, QImage> run(const std::vector<LogoJob>& jobs, quint64 serial = 1) {
+            std::map<qint32, QImage> pictures;
+            std::atomic<bool> stop{false};
+            DownloadLogos(serial, jobs, options, client, stop, [&](LogoPicture p) {
+                QCOMPARE(p.serial, serial);
+                QVERIFY(!pictures.count(p.id));
+                pictures[p.id] = p.picture;
+            });
+            return pictures;
+        }
+        QStringList cached() const {
+            return QDir(options.pathLogo).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        }
+    };
+
+private slots:
+    void cacheAndDefaults() {
+        Setup s;
+        s.server.setBody("/x/a.png", Picture("PNG", Qt::red));
+        s.server.setBody("/y/a.png", Picture("PNG", Qt::blue));
+        s.server.setBody("/b.jpg", Picture("JPG", Qt::green));
+        s.server.setBody("/notpicture.png", "plain text");
+        s.server.setBody("/error.png", Picture("PNG", Qt::red), 500);
+        s.server.setBody("/big.png", QByteArray(2 * 1024 * 1024 + 1, 'x'));
+        s.server.setBody("/large.png", Picture("PNG", Qt::red, QSize(1000, 500)));
+        {
+            QFile broken(s.options.pathLogo + "broken.png");
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write("cached but no picture");
+        }
+        s.server.setBody("/broken.png", Picture("PNG", Qt::red));
+
+        const std::vector<LogoJob> jobs{
+            {0, s.url("/x/a.png")},    {1, s.url("/y/a.png")},
+            {2, s.url("/b.jpg")},      {3, s.url("/notpicture.png")},
+            {4, s.url("/error.png")},  {5, s.url("/big.png")},
+            {6, s.url("/broken.png")}, {7, QString()},
+            {8, s.url("/dir/")},       {9, s.url("/a\tb.png")},
+            {10, s.url("/large.png")},
+        };
+        std::map<qint32, QImage> pictures = s.run(jobs);
+        QCOMPARE(pictures.size(), jobs.size());
+        QCOMPARE(pictures[0].pixelColor(1, 1), QColor(Qt::red));
+        QCOMPARE(pictures[1].pixelColor(1, 1), QColor(Qt::red)); // the file cached first
+        QCOMPARE(s.server.requestCount("/y/a.png"), 0);
+        QVERIFY(!pictures[2].isNull());
+        for (qint32 id : {3, 4, 5, 6, 7, 8, 9})
+            QVERIFY2(pictures[id].isNull(), qPrintable(QString::number(id)));
+        QCOMPARE(s.server.requestCount("/broken.png"), 0);
+        QCOMPARE(pictures[10].size(), QSize(128, 64));
+        QCOMPARE(s.cached(),
+                 QStringList({"a.png", "b.jpg", "broken.png", "large.png", "notpicture.png"}));
+
+        // A second run fetches nothing: every cached file is loaded as it is.
+        s.server.clearRequests();
+        pictures = s.run(jobs, 2);
+        QCOMPARE(s.server.requests().size(), 2); // only the two that failed before
+        QCOMPARE(s.server.requestCount("/error.png") + s.server.requestCount("/big.png"), 2);
+        QCOMPARE(pictures[0].pixelColor(1, 1), QColor(Qt::red));
+    }
+
+    void missingFolderCountsAsFailedDownload() {
+        Setup s;
+        s.options.pathLogo = s.dir.path() + QStringLiteral("/none/");
+        s.server.setBody("/a.png", Picture("PNG", Qt::red));
+        const auto pictures = s.run({{0, s.url("/a.png")}});
+        QVERIFY(pictures.at(0).isNull());
+        QVERIFY(!QDir(s.options.pathLogo).exists());
+    }
+
+    void stalledServerIsLeftAfterTheBound() {
+        Setup s;
+        ScriptedResponse stall;
+        stall.body = Picture("PNG", Qt::red);
+        stall.stallBeforeBodyMs = 60000;
+        s.server.setResponse("/slow.png", stall);
+        s.server.setBody("/next.png", Picture("PNG", Qt::red));
+        QElapsedTimer timer;
+        timer.start();
+        const auto pictures = s.run({{0, s.url("/slow.png")}, {1, s.url("/next.png")}});
+        QVERIFY(timer.elapsed() < 30000);
+        QVERIFY(pictures.at(0).isNull());
+        QVERIFY(!pictures.at(1).isNull());
+        QVERIFY(!s.cached().contains("slow.png"));
+    }
+
+    void stopsWhenAsked() {
+        Setup s;
+        std::vector<LogoJob> jobs;
+        for (int i = 0; i < 20; ++i) {
+            const QByteArray path = "/l" + QByteArray::number(i) + ".png";
+            s.server.setBody(path, Picture("PNG", Qt::red));
+            jobs.push_back({i, s.url(path.constData())});
+        }
+        std::atomic<bool> stop{false};
+        std::vector<qint32> seen;
+        DownloadLogos(1, jobs, s.options, s.client, stop, [&](LogoPicture p) {
+            seen.push_back(p.id);
+            if (seen.size() == 3)
+                stop = true;
+        });
+        QCOMPARE(seen, (std::vector<qint32>{0, 1, 2}));
+        QCOMPARE(s.server.requests().size(), 3);
+    }
+
+    void workerPostsToTheMainThreadAndSupersedes() {
+        Setup s;
+        ScriptedResponse slow;
+        slow.body = Picture("PNG", Qt::red);
+        slow.stallBeforeBodyMs = 500;
+        std::vector<LogoJob> oldJobs, newJobs;
+        for (int i = 0; i < 5; ++i) {
+            const QByteArray path = "/s" + QByteArray::number(i) + ".png";
+            s.server.setResponse(path, slow);
+            oldJobs.push_back({i, s.url(path.constData())});
+        }
+        s.server.setBody("/n.png", Picture("PNG", Qt::blue));
+        newJobs.push_back({0, s.url("/n.png")});
+
+        LogoWorker worker(s.options, std::make_shared<HttpClient>());
+        QSignalSpy ready(&worker, &LogoWorker::logoReady);
+        QSignalSpy finished(&worker, &LogoWorker::finished);
+        QThread* mainThread = QThread::currentThread();
+        bool onMain = true;
+        connect(&worker, &LogoWorker::logoReady, this,
+                [&] { onMain = onMain && QThread::currentThread() == mainThread; });
+        worker.start(1, oldJobs);
+        QTRY_VERIFY_WITH_TIMEOUT(s.server.requests().size() >= 1, 5000);
+        worker.start(2, newJobs);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QCOMPARE(finished.at(0).at(0).toULongLong(), 2ULL);
+        QTest::qWait(800); // the old run ends after its current download
+        QVERIFY(onMain);
+        int newer = 0;
+        for (const auto& args : ready)
+            newer += args.at(0).toULongLong() == 2 ? 1 : 0;
+        QCOMPARE(newer, 1);
+        QVERIFY(ready.size() <= 2); // the old run stopped after at most one row
+        QVERIFY(s.server.requestCount("/s4.png") == 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDownloadLogos)
+#include "test_download_logos.moc"
