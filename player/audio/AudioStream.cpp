@@ -6,25 +6,14 @@ namespace wavelux {
 
 namespace {
 
-constexpr long kDefaultBitrate = 128'000;
-constexpr std::size_t kMinBuffer = 8 * 1024;
-constexpr std::size_t kMaxBuffer = 64u << 20;
 constexpr std::size_t kWritePiece = 4096;
 
 } // namespace
 
-std::size_t AudioStream::bufferBytes(int bufferMs, long bitsPerSecond) {
-    if (bitsPerSecond <= 0)
-        bitsPerSecond = kDefaultBitrate;
-    const auto bytes = static_cast<std::uint64_t>(std::max(bufferMs, 0)) *
-                       static_cast<std::uint64_t>(bitsPerSecond) / 8000;
-    return std::clamp<std::size_t>(static_cast<std::size_t>(bytes), kMinBuffer, kMaxBuffer);
-}
-
 AudioStream::AudioStream(Setup setup, Listener listener)
     : setup_(std::move(setup))
     , listener_(std::move(listener)) {
-    buffer_.setCapacity(bufferBytes(setup_.bufferMs, 0));
+    buffer_.setCapacity(BlockBuffer::bytesFor(setup_.bufferMs, 0));
 }
 
 AudioStream::~AudioStream() {
@@ -94,7 +83,7 @@ AudioError AudioStream::open() {
     if (pipelineFailed_ || !prerolled_ || !decoded_)
         return networkEnd_ && *networkEnd_ != AudioError::Ok ? *networkEnd_ : AudioError::Format;
     if (headers_->bitrateKbps <= 0 && bitrate_ > 0)
-        buffer_.setCapacity(bufferBytes(setup_.bufferMs, bitrate_));
+        buffer_.setCapacity(BlockBuffer::bytesFor(setup_.bufferMs, bitrate_));
     return AudioError::Ok;
 }
 
@@ -225,7 +214,7 @@ void AudioStream::applyStall(bool stalled) {
 
 void AudioStream::onHeaders(const StreamHeaders& h) {
     if (h.bitrateKbps > 0)
-        buffer_.setCapacity(bufferBytes(setup_.bufferMs, h.bitrateKbps * 1000L));
+        buffer_.setCapacity(BlockBuffer::bytesFor(setup_.bufferMs, h.bitrateKbps * 1000L));
     {
         std::lock_guard lock(openMutex_);
         headers_ = h;

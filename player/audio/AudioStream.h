@@ -68,8 +68,6 @@ public:
     // The library's callback thread calls these for the stall events it was given.
     void applyStall(bool stalled);
 
-    static std::size_t bufferBytes(int bufferMs, long bitsPerSecond);
-
 private:
     enum class User { Idle, Playing, Paused, Stopped };
 

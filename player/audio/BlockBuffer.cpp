@@ -5,6 +5,22 @@
 
 namespace wavelux {
 
+namespace {
+
+constexpr long kDefaultBitrate = 128'000;
+constexpr std::size_t kMinBuffer = 8 * 1024;
+constexpr std::size_t kMaxBuffer = 64u << 20;
+
+} // namespace
+
+std::size_t BlockBuffer::bytesFor(int bufferMs, long bitsPerSecond) {
+    if (bitsPerSecond <= 0)
+        bitsPerSecond = kDefaultBitrate;
+    const auto bytes = static_cast<std::uint64_t>(std::max(bufferMs, 0)) *
+                       static_cast<std::uint64_t>(bitsPerSecond) / 8000;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(bytes), kMinBuffer, kMaxBuffer);
+}
+
 BlockBuffer::BlockBuffer(std::size_t capacity)
     : ring_(std::max<std::size_t>(capacity, 1)) {}
 

@@ -16,6 +16,9 @@ class BlockBuffer {
 public:
     explicit BlockBuffer(std::size_t capacity);
 
+    // Bytes for `bufferMs` of audio at `bitsPerSecond` (128 kbps when unknown), bounded.
+    static std::size_t bytesFor(int bufferMs, long bitsPerSecond);
+
     // Resizes; keeps what it holds (never shrinks below that).
     void setCapacity(std::size_t capacity);
 

@@ -2,12 +2,11 @@
 
 #include "audio/GstPtr.h"
 
-#include <gst/app/gstappsrc.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <gst/app/gstappsrc.h>
 #include <memory>
 #include <string>
 
