@@ -1,9 +1,11 @@
 #include "platform/ControlChannel.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QTimer>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace wavelux {
@@ -50,8 +52,12 @@ ControlServer::ControlServer(QObject* parent)
 bool ControlServer::Listen(const QString& socketPath, bool removeStale) {
     if (socketPath.isEmpty())
         return false;
+    // listen() itself replaces an existing socket file, even a live server's.
+    struct stat existing {};
     if (removeStale)
         QLocalServer::removeServer(socketPath);
+    else if (::lstat(QFile::encodeName(socketPath).constData(), &existing) == 0)
+        return false;
     return server_.listen(socketPath);
 }
 

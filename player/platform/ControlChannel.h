@@ -27,8 +27,9 @@ class ControlServer : public QObject {
 public:
     explicit ControlServer(QObject* parent = nullptr);
 
-    // `removeStale`: remove a socket file left by a dead player first; only the
-    // holder of the single-instance lock may do so.
+    // `removeStale`: replace a socket file left by a dead player; only the
+    // holder of the single-instance lock may do so. Without it an existing
+    // socket file is left alone and nothing listens.
     bool Listen(const QString& socketPath, bool removeStale);
 
 signals:
