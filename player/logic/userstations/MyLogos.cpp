@@ -1,0 +1,106 @@
+#include "logic/userstations/MyLogos.h"
+
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+#include <algorithm>
+#include <stdexcept>
+
+namespace wavelux {
+
+namespace {
+
+bool IsForbidden(QChar c) {
+    return c == u'/' || c == u'\\' || c.category() == QChar::Other_Control;
+}
+
+// The longest prefix of `text` within `bytes` UTF-8 bytes, never halving a pair.
+QString CutToBytes(const QString& text, int bytes) {
+    qsizetype end = 0;
+    int used = 0;
+    while (end < text.size()) {
+        const qsizetype step = text[end].isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+        const int size = int(text.mid(end, step).toUtf8().size());
+        if (used + size > bytes)
+            break;
+        used += size;
+        end += step;
+    }
+    return text.left(end);
+}
+
+} // namespace
+
+QString MyLogoPath(const QString& pathMyLogo, const QString& fileName) {
+    const bool plain = !fileName.isEmpty() && fileName != u"." && fileName != u".." &&
+                       std::none_of(fileName.begin(), fileName.end(), IsForbidden) &&
+                       fileName.toUtf8().size() <= MaxFileNameBytes;
+    return plain ? pathMyLogo + fileName : QString();
+}
+
+QString CleanLogoBaseName(const QString& name, int reserveBytes) {
+    QString base;
+    for (QChar c : name)
+        if (!IsForbidden(c))
+            base += c;
+    base = CutToBytes(base, MaxFileNameBytes - reserveBytes);
+    if (base.isEmpty() || base == u"." || base == u"..")
+        return QStringLiteral("logo");
+    return base;
+}
+
+QString ChooseLogoFileName(const QString& name, const std::vector<MyChannels>& stations,
+                           qint32 ownId) {
+    const auto taken = [&](const QString& file) {
+        if (file == QLatin1String(DefaultMyLogo))
+            return true;
+        return std::any_of(stations.begin(), stations.end(),
+                           [&](const MyChannels& s) { return s.id != ownId && s.img == file; });
+    };
+    const QString extension = QStringLiteral(".jpg");
+    for (int n = 1;; ++n) {
+        const QString suffix = n == 1 ? QString() : QStringLiteral("_%1").arg(n);
+        const int reserve = int((suffix + extension).toUtf8().size());
+        const QString file = CleanLogoBaseName(name, reserve) + suffix + extension;
+        if (!taken(file))
+            return file;
+    }
+}
+
+void WriteMyLogo(const QString& pathMyLogo, const QString& fileName, const QImage& picture) {
+    const QString path = MyLogoPath(pathMyLogo, fileName);
+    if (path.isEmpty())
+        throw std::runtime_error("not a plain logo file name");
+    if (picture.isNull())
+        throw std::runtime_error("no picture to write");
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, picture);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        throw std::runtime_error(out.errorString().toStdString());
+    QImageWriter writer(&out, "jpeg");
+    if (!writer.write(flat))
+        throw std::runtime_error(writer.errorString().toStdString());
+    if (!out.commit())
+        throw std::runtime_error(out.errorString().toStdString());
+}
+
+bool DeleteMyLogo(const QString& pathMyLogo, const QString& fileName) {
+    if (fileName == QLatin1String(DefaultMyLogo))
+        return false;
+    const QString path = MyLogoPath(pathMyLogo, fileName);
+    return !path.isEmpty() && QFile::remove(path);
+}
+
+QImage LoadMyLogo(const QString& pathMyLogo, const QString& fileName) {
+    for (const QString& name : {fileName, QString::fromLatin1(DefaultMyLogo)}) {
+        const QString path = MyLogoPath(pathMyLogo, name);
+        if (QImage picture; !path.isEmpty() && picture.load(path))
+            return picture;
+    }
+    return {};
+}
+
+} // namespace wavelux
