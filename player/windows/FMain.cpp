@@ -3,6 +3,9 @@
 #include "logic/InterfaceTexts.h"
 #include "logic/LogError.h"
 #include "logic/SettingsValues.h"
+#include "logic/catalogue/DownloadLogos.h"
+#include "logic/lists/StationList.h"
+#include "net/HttpClient.h"
 #include "platform/AppPaths.h"
 #include "platform/ControlChannel.h"
 #include "windows/FConfig.h"
@@ -18,6 +21,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -30,11 +34,6 @@ namespace {
 constexpr int kClientWidth = 367;
 constexpr int kMinimumHeight = 400;
 
-void AddChoice(QComboBox* combo, int id, const QString& name, const QString& icon = {}) {
-    combo->addItem(icon.isEmpty() ? QIcon() : QIcon(icon), name, id);
-    combo->setItemData(combo->count() - 1, name, ChoiceNameRole);
-}
-
 } // namespace
 
 TMain::TMain(ControlServer* control)
@@ -45,8 +44,10 @@ TMain::TMain(ControlServer* control)
     setFixedWidth(kClientWidth);
     setMinimumHeight(kMinimumHeight);
     resize(kClientWidth, 577);
+    IdH = std::make_unique<HttpClient>();
     BuildControls();
     MakeDragHandle(this);
+    ConnectLists();
     MakeDragHandle(bgTop);
     Image2->installEventFilter(this);
 
@@ -79,8 +80,10 @@ void TMain::FormCreate() {
             connect(control_, &ControlServer::ControlMessage, this,
                     [this](qint64 lParam) { OnControlMessage(int(lParam)); });
         SetLanguageCode(RegReadString(QStringLiteral("lang"), QStringLiteral("ru")));
-        // The update check, the hints, the player state, the news and the
-        // catalogue join these steps with their own parts of the program.
+        // The update check, the hints, the player state and the news join
+        // these steps with their own parts of the program.
+        LoadXml();
+        StartCatalogueBuild();
         Timer3.start();
     });
     // The user stations are loaded in every case.
@@ -129,8 +132,8 @@ void TMain::initmy() {
 void TMain::Timer3Timer() {
     if (CatalogueThreadHandle != 0 || !UserStationsReady)
         return;
-    // Filling the filtered list and replaying the remembered station join
-    // here with the station lists and the playback engine.
+    FilterChannels(QString());
+    // Replaying the remembered station joins here with the playback engine.
     if (Forms::Config->chRememberchannel->isChecked() &&
         RegReadBool(QStringLiteral("zakr"), false)) {
         // Restoring sets stay-on-top on, whatever the button showed before.
@@ -214,6 +217,10 @@ void TMain::FormDestroy() {
     if (destroyed_)
         return;
     destroyed_ = true;
+    // Workers end before what they read goes away.
+    if (logos_)
+        logos_->stop();
+    buildWorker_.waitForFinished();
     // The playback engine is stopped and freed here once it exists.
 }
 
@@ -236,6 +243,13 @@ void TMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease && (watched == Edit1 || watched == Edit2)) {
+        if (watched == Edit1)
+            FilterChannels(Edit1->text());
+        else
+            FilterIzb(Edit2->text());
+        return false;
+    }
     if (watched != Image2)
         return BorderlessWindow::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);

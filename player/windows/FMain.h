@@ -1,11 +1,18 @@
 #pragma once
 
 #include "logic/Activchannel.h"
+#include "logic/catalogue/CatalogueRecords.h"
+#include "logic/catalogue/XmlDocument.h"
 #include "windows/BorderlessWindow.h"
+#include "windows/ChoiceItems.h"
+#include "windows/FilterCombo.h"
+#include "windows/StationRows.h"
 
+#include <QFuture>
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -18,13 +25,16 @@ class QSlider;
 namespace wavelux {
 
 class ControlServer;
+
+class LogoWorker;
+class NetworkClient;
+class StationList;
+class StationListModel;
 class GradientRect;
 class MainBackground;
 class SpectrumImage;
+class StationListBox;
 class TInfomy;
-
-// Item data role of a choice entry's name; Qt::UserRole holds its id.
-inline constexpr int ChoiceNameRole = Qt::UserRole + 1;
 
 // Codes of the engine's status message.
 enum class PlayerStatus { FailedTry = 1, Buffering = 2, NewTitle = 3 };
@@ -71,24 +81,24 @@ public:
     QLabel* tringl = nullptr;
     QPushButton* obvol = nullptr;
     QPushButton* obvoloff = nullptr;
-    QComboBox* cbQuality = nullptr;
+    FilterCombo* cbQuality = nullptr;
     QSlider* volbar = nullptr;
     QWidget* angle = nullptr;
     SpectrumImage* Image1 = nullptr;
     QPushButton* hitqulity = nullptr;
     // Filters, search, lists.
     QWidget* panFilters = nullptr;
-    QComboBox* cbZhanr = nullptr;
-    QComboBox* cbCountry = nullptr;
-    QComboBox* cbType = nullptr;
+    FilterCombo* cbZhanr = nullptr;
+    FilterCombo* cbCountry = nullptr;
+    FilterCombo* cbType = nullptr;
     QWidget* Image2 = nullptr;
     QWidget* panChannel = nullptr;
-    QListView* lChannel = nullptr;
+    StationListBox* lChannel = nullptr;
     QWidget* panSerch = nullptr;
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;
     QWidget* panIzb = nullptr;
-    QListView* lIzbChannel = nullptr;
+    StationListBox* lIzbChannel = nullptr;
     QWidget* Panel1 = nullptr;
     QPushButton* addmychannel = nullptr;
     QPushButton* editmychannel = nullptr;
@@ -117,10 +127,53 @@ public:
     // Whether the user stations are in place (the start-up completion waits).
     bool UserStationsReady = false;
 
+    // Catalogue rows and items, each array owning its rows.
+    std::vector<FChannels> c_channels;
+    std::vector<FChannels> c_channelsizb;
+    std::vector<MyChannels> c_mychannels;
+    std::vector<FilterRecord> c_countrys;
+    std::vector<FilterRecord> c_genres;
+    XmlDocument XML; // the catalogue document
+    std::unique_ptr<NetworkClient> IdH;
+    StationListModel* channelRows = nullptr;  // what lChannel shows
+    StationListModel* favoriteRows = nullptr; // what lIzbChannel shows
+    bool NewsShown = false;
+
+    // Filter state: the indexes chosen last in each filter list.
+    int GenreItemIndex = 0;
+    int CountryItemIndex = 0;
+    int TypeItemIndex = 0;
+    // Highlighted rows, as indexes into their arrays; -1 for none.
+    int SelectedChannel = -1;
+    int SelectedFavChannel = -1;
+    int SelectedMyChannel = -1;
+    bool FavoriteBoxClicked = false;
+
     // Texts of the fixed list entries (their shown text equals their name).
     QString RecommendedHeaderText, AllStationsHeaderText, FavoritesHeaderText, NewsItemText;
 
     void FormCreate();
+
+    // Catalogue: download, build, lists and filters.
+    void LoadXml();
+    void StartCatalogueBuild();
+    void CompleteCatalogueBuild(quint64 serial, CatalogueRecords records);
+    void FreeMyMemory();
+    void obUpdateClick();
+    void Createitemchannel();
+    void addfilters();
+    void FilterChannels(const QString& search);
+    void FilterIzb(const QString& search);
+    void DoClickfilters(FilterCombo* list, int index);
+    void cbZhanrClosePopup(FilterCombo* list);
+    void obSerchClick();
+    void DoClick(int row);
+    void DoClick2(int row);
+    void DoClickizb(int row);
+    // The row of `listRow` in `list` when it is exactly of class `rowClass`
+    // (a catalogue row or favourite copy for FChannels), else -1: the index
+    // into that row's array.
+    int FindItemParent(const StationListBox* list, int listRow, RowClass rowClass) const;
     void initmy();
     void Timer3Timer();
     void obCloseClick();
@@ -151,7 +204,19 @@ private:
     void Image2MouseDown(QMouseEvent* event);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    void ConnectLists();
+    void ShowChannelEntries(const std::vector<int>& composition);
+    void StartLogos();
+    void ApplyLogo(quint64 serial, qint32 id, const QImage& picture);
+    void CopyFavoritePictures(quint64 serial);
+
     MainBackground* bg_ = nullptr;
+    quint64 catalogueSerial_ = 0;
+    bool updatePending_ = false;
+    QFuture<void> buildWorker_;
+    std::unique_ptr<StationList> composer_;
+    LogoWorker* logos_ = nullptr;
+    QImage defaultLogo_;
     std::unique_ptr<TInfomy> infomy_;
     bool resizing_ = false;
     int resizeStartY_ = 0;

@@ -1,7 +1,9 @@
 // The main window's control tree, in drawing order (later siblings on top).
 #include "windows/DockLayout.h"
 #include "windows/FMain.h"
+#include "windows/FilterCombo.h"
 #include "windows/PaintedShapes.h"
+#include "windows/StationListBox.h"
 #include "windows/StyleBook.h"
 
 #include <QComboBox>
@@ -47,9 +49,9 @@ QLabel* MakeTitleLabel(QWidget* parent, const char* name, QRect geometry, int ta
     return label;
 }
 
-QComboBox* MakeCombo(QWidget* parent, const char* name, QRect geometry, const char* look,
-                     const char* listLook) {
-    auto* combo = new QComboBox(parent);
+FilterCombo* MakeCombo(QWidget* parent, const char* name, QRect geometry, const char* look,
+                       const char* listLook) {
+    auto* combo = new FilterCombo(parent);
     Place(combo, name, geometry);
     combo->setFocusPolicy(Qt::NoFocus);
     combo->setCursor(Qt::PointingHandCursor);
@@ -58,8 +60,8 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, QRect geometry, const ch
     return combo;
 }
 
-QListView* MakeList(QWidget* parent, const char* name) {
-    auto* list = new QListView(parent);
+StationListBox* MakeList(QWidget* parent, const char* name) {
+    auto* list = new StationListBox(parent);
     list->setObjectName(QString::fromLatin1(name));
     list->setFrameShape(QFrame::NoFrame);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QRect>
+#include <QStyledItemDelegate>
+
+namespace wavelux {
+
+// Draws the list rows: the fixed rows as one centred text, station rows with
+// their elements (icon, name, genre text, playing marker, favourite box, info
+// button) at the places the row style gives them.
+class StationRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    enum class Element { None, Background, Izb, Info };
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The element of a station row under `point` (row coordinates in `row`).
+    static Element ElementAt(const QRect& row, const QPoint& point, bool hasFavoriteBox);
+    static QRect IzbRect(const QRect& row);
+    static QRect InfoRect(const QRect& row);
+
+    // The frame of the playing animation: 9 frames in 0.5 s, looping.
+    void SetAnimationFrame(int frame) { frame_ = frame % 9; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    void PaintFixed(QPainter* painter, const QRect& rect, const QString& text, bool news) const;
+    void PaintPlayingMarker(QPainter* painter, const QRect& area) const;
+
+    int frame_ = 0;
+};
+
+} // namespace wavelux
