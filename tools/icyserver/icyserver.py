@@ -65,7 +65,7 @@ def make_sound(workdir, name, spec):
     if tone == 0:
         source = "anullsrc=r=%s:cl=mono:d=%s" % (rate, seconds)
     cmd = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source,
-           "-af", "volume=%s" % (amplitude * 2), "-ac", str(channels), "-ar", str(rate),
+           "-af", "volume=%s" % (amplitude * 8), "-ac", str(channels), "-ar", str(rate),
            "-b:a", spec.get("bitrate", "128k")] + args + [path]
     subprocess.run(cmd, check=True)
     with open(path, "rb") as f:
