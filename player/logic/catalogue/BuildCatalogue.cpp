@@ -18,33 +18,34 @@ void ReadPrefix(int count, std::vector<Record>& out, ReadOne readOne) noexcept {
     }
 }
 
-FilterRecord ReadFilter(const XmlDocument& doc, const char* list, int i) {
+FilterRecord ReadFilter(const XmlListReader& list, int i) {
     FilterRecord r;
-    r.id = XmlItemInt(doc, list, i, "id");
-    r.name = XmlItemStr(doc, list, i, "name");
+    r.id = list.integer(i, "id");
+    r.name = list.str(i, "name");
     return r;
 }
 
-QByteArray StreamAddress(const QString& text) {
-    return IsHttpAddress(text) ? text.toUtf8() : QByteArray();
+QByteArray StreamAddress(const XmlListReader& list, int i, const char* field) {
+    QByteArray address = list.utf8(i, field);
+    return IsHttpAddress(QByteArrayView(address)) ? address : QByteArray();
 }
 
-StationRecord ReadStation(const XmlDocument& doc, int i) {
-    constexpr const char* list = "channels";
+StationRecord ReadStation(const XmlListReader& list, int i) {
     StationRecord r;
     r.id = i;
-    r.country = XmlItemInt(doc, list, i, "country");
-    r.genre = XmlItemInt(doc, list, i, "genre_id");
-    r.name = XmlItemStr(doc, list, i, "title");
-    r.desc = XmlItemStr(doc, list, i, "desc");
-    const QString image = XmlItemStr(doc, list, i, "img");
-    r.image = IsHttpAddress(image) ? image : QString();
-    r.genre_sait = XmlItemStr(doc, list, i, "genre_sait");
-    r.tip = XmlItemStr(doc, list, i, "tip");
-    r.featured = XmlItemStr(doc, list, i, "featured");
-    r.hi = StreamAddress(XmlItemStr(doc, list, i, "url_hi"));
-    r.low = StreamAddress(XmlItemStr(doc, list, i, "url_low"));
-    r.med = StreamAddress(XmlItemStr(doc, list, i, "url_med"));
+    r.country = list.integer(i, "country");
+    r.genre = list.integer(i, "genre_id");
+    r.name = list.str(i, "title");
+    r.desc = list.str(i, "desc");
+    r.image = list.str(i, "img");
+    if (!IsHttpAddress(r.image))
+        r.image.clear();
+    r.genre_sait = list.str(i, "genre_sait");
+    r.tip = list.str(i, "tip");
+    r.featured = list.str(i, "featured");
+    r.hi = StreamAddress(list, i, "url_hi");
+    r.low = StreamAddress(list, i, "url_low");
+    r.med = StreamAddress(list, i, "url_med");
     return r;
 }
 
@@ -52,12 +53,13 @@ StationRecord ReadStation(const XmlDocument& doc, int i) {
 
 CatalogueRecords BuildCatalogueThread(const XmlDocument& doc) noexcept {
     CatalogueRecords records;
-    const int channels = XmlItemCount(doc, "channels");
-    const int countries = XmlItemCount(doc, "countries");
-    const int genres = XmlItemCount(doc, "genres");
-    ReadPrefix(countries, records.countrys, [&](int i) { return ReadFilter(doc, "countries", i); });
-    ReadPrefix(genres, records.genres, [&](int i) { return ReadFilter(doc, "genres", i); });
-    ReadPrefix(channels, records.channels, [&](int i) { return ReadStation(doc, i); });
+    const XmlListReader channels(doc, "channels");
+    const XmlListReader countries(doc, "countries");
+    const XmlListReader genres(doc, "genres");
+    ReadPrefix(countries.count(), records.countrys,
+               [&](int i) { return ReadFilter(countries, i); });
+    ReadPrefix(genres.count(), records.genres, [&](int i) { return ReadFilter(genres, i); });
+    ReadPrefix(channels.count(), records.channels, [&](int i) { return ReadStation(channels, i); });
     return records;
 }
 

@@ -66,6 +66,8 @@ QByteArray CatalogueArchive::firstEntry(qint64 maxBytes) const {
     if (!file)
         Fail(std::string("wrong password or damaged entry: ") + zip_strerror(archive_.get()));
     QByteArray text;
+    if (st.valid & ZIP_STAT_SIZE)
+        text.reserve(qsizetype(st.size));
     char buffer[65536];
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);

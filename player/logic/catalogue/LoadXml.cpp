@@ -29,7 +29,7 @@ struct Attempt {
 XmlDocument CheckedCatalogue(const QString& path, const QByteArray& password) {
     XmlDocument doc = OpenCatalogueArchive(path, password);
     for (const char* list : {"channels", "countries", "genres"})
-        if (!XmlDocument::ChildElement(doc.root(), list))
+        if (!doc.childElement(doc.root(), list))
             throw std::runtime_error(std::string("no \"") + list + "\" in the catalogue");
     return doc;
 }

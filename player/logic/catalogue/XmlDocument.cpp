@@ -1,43 +1,122 @@
 #include "logic/catalogue/XmlDocument.h"
 
 #include <libxml/parser.h>
-#include <libxml/tree.h>
+#include <libxml/parserInternals.h>
 #include <stdexcept>
-#include <string>
+#include <type_traits>
 
 namespace wavelux {
 
 namespace {
 
-bool IsBlank(const xmlChar* text) {
-    for (; text && *text; ++text)
-        if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n')
+bool IsBlank(const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+        if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n')
             return false;
     return true;
 }
 
-void AppendText(const xmlNode* node, std::string& out) {
-    for (const xmlNode* n = node->children; n; n = n->next) {
-        switch (n->type) {
-        case XML_TEXT_NODE:
-        case XML_CDATA_SECTION_NODE:
-            if (n->content)
-                out += reinterpret_cast<const char*>(n->content);
-            break;
-        case XML_ELEMENT_NODE:
-            AppendText(n, out);
-            break;
-        default: // entity references stay unexpanded; comments carry no text
-            break;
-        }
-    }
-}
-
 } // namespace
 
-void XmlDocument::Freer::operator()(_xmlDoc* doc) const {
-    xmlFreeDoc(doc);
-}
+// Builds the compact tree from the parser's events.
+struct XmlDocument::Builder {
+    XmlDocument& doc;
+    struct Open {
+        quint32 node;
+        quint32 lastChild = kNone;
+    };
+    std::vector<Open> stack;
+    quint32 openText = kNone; // text node still growing
+    quint32 beforeText = kNone;
+    bool failed = false;
+
+    quint32 add(Node node) {
+        if (stack.empty() && !doc.nodes_.empty())
+            return kNone; // outside the document element
+        const auto index = quint32(doc.nodes_.size());
+        doc.nodes_.push_back(node);
+        if (!stack.empty()) {
+            Open& parent = stack.back();
+            if (parent.lastChild == kNone)
+                doc.nodes_[parent.node].firstChild = index;
+            else
+                doc.nodes_[parent.lastChild].next = index;
+            parent.lastChild = index;
+        }
+        return index;
+    }
+
+    // Drops the text run just ended when it is blank.
+    void closeText() {
+        if (openText == kNone)
+            return;
+        const Node& t = doc.nodes_[openText];
+        if (IsBlank(doc.texts_.data() + t.textOffset, t.textLength)) {
+            doc.texts_.resize(t.textOffset);
+            Open& parent = stack.back();
+            if (beforeText == kNone)
+                doc.nodes_[parent.node].firstChild = kNone;
+            else
+                doc.nodes_[beforeText].next = kNone;
+            parent.lastChild = beforeText;
+            doc.nodes_.pop_back();
+        }
+        openText = kNone;
+    }
+
+    void startElement(const xmlChar* localname) {
+        closeText();
+        const std::string name(reinterpret_cast<const char*>(localname));
+        auto found = doc.names_.find(name);
+        if (found == doc.names_.end()) {
+            if (doc.names_.size() >= 0xffff) {
+                failed = true;
+                return;
+            }
+            found = doc.names_.emplace(name, quint16(doc.names_.size())).first;
+        }
+        Node n;
+        n.kind = Node::Element;
+        n.name = found->second;
+        const quint32 index = add(n);
+        if (index != kNone)
+            stack.push_back({index});
+    }
+
+    void endElement() {
+        closeText();
+        if (!stack.empty())
+            stack.pop_back();
+    }
+
+    void characters(const xmlChar* text, int length) {
+        if (stack.empty() || length <= 0)
+            return;
+        if (doc.texts_.size() + size_t(length) > 0xffffffffu) {
+            failed = true;
+            return;
+        }
+        if (openText == kNone) {
+            Node n;
+            n.kind = Node::Text;
+            n.textOffset = quint32(doc.texts_.size());
+            beforeText = stack.back().lastChild;
+            openText = add(n);
+        }
+        doc.texts_.append(reinterpret_cast<const char*>(text), size_t(length));
+        doc.nodes_[openText].textLength += quint32(length);
+    }
+
+    void other() {
+        closeText();
+        if (!stack.empty())
+            add(Node{});
+    }
+
+    static Builder& Of(void* ctx) {
+        return *static_cast<Builder*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+    }
+};
 
 XmlDocument::XmlDocument() {
     // The library's global set-up must run once before threads parse.
@@ -55,69 +134,133 @@ XmlDocument::XmlDocument(XmlDocument&& other) noexcept
 XmlDocument& XmlDocument::operator=(XmlDocument&& other) noexcept {
     if (this != &other) {
         std::scoped_lock lock(listsMutex_, other.listsMutex_);
-        doc_ = std::move(other.doc_);
+        nodes_ = std::move(other.nodes_);
+        texts_ = std::move(other.texts_);
+        names_ = std::move(other.names_);
         lists_ = std::move(other.lists_);
+        other.nodes_.clear();
+        other.texts_.clear();
+        other.names_.clear();
         other.lists_.clear();
     }
     return *this;
 }
 
 XmlDocument XmlDocument::Parse(const QByteArray& bytes) {
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    xmlDoc* parsed = xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr, options);
-    if (!parsed) {
-        const xmlError* e = xmlGetLastError();
-        throw std::runtime_error(std::string("not well-formed XML: ") +
-                                 (e && e->message ? e->message : "unknown"));
-    }
     XmlDocument doc;
-    doc.doc_.reset(parsed);
-    if (!doc.root())
-        throw std::runtime_error("XML without a document element");
+    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(
+        xmlCreateMemoryParserCtxt(bytes.constData(), int(bytes.size())), xmlFreeParserCtxt);
+    if (!ctxt)
+        throw std::runtime_error("not well-formed XML: empty or too large");
+    xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    // Text and nodes never outgrow these bounds much; growing by copies costs more.
+    doc.texts_.reserve(size_t(bytes.size()));
+    doc.nodes_.reserve(size_t(bytes.size()) / 24);
+    Builder builder{doc, {}, kNone, kNone, false};
+    ctxt->_private = &builder;
+    xmlSAXHandler* sax = ctxt->sax;
+    sax->startElementNs = [](void* c, const xmlChar* localname, const xmlChar*, const xmlChar*, int,
+                             const xmlChar**, int, int, const xmlChar**) {
+        Builder::Of(c).startElement(localname);
+    };
+    sax->endElementNs = [](void* c, const xmlChar*, const xmlChar*, const xmlChar*) {
+        Builder::Of(c).endElement();
+    };
+    sax->characters = [](void* c, const xmlChar* text, int length) {
+        Builder::Of(c).characters(text, length);
+    };
+    sax->cdataBlock = sax->characters;
+    sax->ignorableWhitespace = sax->characters;
+    sax->comment = [](void* c, const xmlChar*) {
+        Builder::Of(c).other();
+    };
+    sax->processingInstruction = [](void* c, const xmlChar*, const xmlChar*) {
+        Builder::Of(c).other();
+    };
+    sax->reference = [](void*, const xmlChar*) {
+    }; // entity references are not expanded
+    sax->startElement = nullptr;
+    sax->endElement = nullptr;
+
+    const int result = xmlParseDocument(ctxt.get());
+    if (result != 0 || !ctxt->wellFormed || builder.failed || doc.nodes_.empty()) {
+        const xmlError* e = xmlCtxtGetLastError(ctxt.get());
+        throw std::runtime_error(std::string("not well-formed XML: ") +
+                                 (e && e->message ? e->message : "no document element"));
+    }
+    doc.nodes_.shrink_to_fit();
+    doc.texts_.shrink_to_fit();
     return doc;
 }
 
-XmlDocument::Node* XmlDocument::root() const {
-    return doc_ ? xmlDocGetRootElement(doc_.get()) : nullptr;
+const XmlDocument::Node* XmlDocument::root() const {
+    return nodes_.empty() ? nullptr : &nodes_[0];
 }
 
-XmlDocument::Node* XmlDocument::ChildElement(const Node* parent, const char* name) {
-    if (!parent)
+int XmlDocument::nameId(const char* name) const {
+    const auto found = names_.find(name);
+    return found == names_.end() ? -1 : found->second;
+}
+
+const XmlDocument::Node* XmlDocument::childElement(const Node* parent, const char* name) const {
+    const int id = parent ? nameId(name) : -1;
+    if (id < 0)
         return nullptr;
-    const auto* wanted = reinterpret_cast<const xmlChar*>(name);
-    for (xmlNode* n = parent->children; n; n = n->next)
-        if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, wanted))
-            return n;
+    for (quint32 i = parent->firstChild; i != kNone; i = nodes_[i].next)
+        if (nodes_[i].kind == Node::Element && nodes_[i].name == id)
+            return &nodes_[i];
     return nullptr;
 }
 
-QString XmlDocument::Text(const Node* node) {
-    if (!node)
+void XmlDocument::appendText(const Node& node, std::string& out) const {
+    for (quint32 i = node.firstChild; i != kNone; i = nodes_[i].next) {
+        const Node& n = nodes_[i];
+        if (n.kind == Node::Text)
+            out.append(texts_, n.textOffset, n.textLength);
+        else if (n.kind == Node::Element)
+            appendText(n, out);
+    }
+}
+
+template <class Out> Out XmlDocument::textAs(const Node* node) const {
+    const auto make = [](const char* data, size_t size) {
+        if constexpr (std::is_same_v<Out, QString>)
+            return QString::fromUtf8(data, qsizetype(size));
+        else
+            return QByteArray(data, qsizetype(size));
+    };
+    if (!node || node->firstChild == kNone)
         return {};
+    const Node& first = nodes_[node->firstChild];
     // The common case, one text child, needs no intermediate copy.
-    if (node->children && !node->children->next && node->children->type == XML_TEXT_NODE)
-        return QString::fromUtf8(reinterpret_cast<const char*>(node->children->content));
-    std::string text;
-    AppendText(node, text);
-    return QString::fromStdString(text);
+    if (first.kind == Node::Text && first.next == kNone)
+        return make(texts_.data() + first.textOffset, first.textLength);
+    std::string out;
+    appendText(*node, out);
+    return make(out.data(), out.size());
 }
 
-std::vector<XmlDocument::Node*> XmlDocument::Entries(const Node* parent) {
-    std::vector<Node*> entries;
-    if (!parent)
-        return entries;
-    for (xmlNode* n = parent->children; n; n = n->next)
-        if (!(n->type == XML_TEXT_NODE && IsBlank(n->content)))
-            entries.push_back(n);
-    return entries;
+QString XmlDocument::text(const Node* node) const {
+    return textAs<QString>(node);
 }
 
-const std::vector<XmlDocument::Node*>& XmlDocument::listEntries(const char* listName) const {
+QByteArray XmlDocument::utf8(const Node* node) const {
+    return textAs<QByteArray>(node);
+}
+
+std::vector<const XmlDocument::Node*> XmlDocument::children(const Node* parent) const {
+    std::vector<const Node*> out;
+    if (parent)
+        for (quint32 i = parent->firstChild; i != kNone; i = nodes_[i].next)
+            out.push_back(&nodes_[i]);
+    return out;
+}
+
+const std::vector<const XmlDocument::Node*>& XmlDocument::listEntries(const char* listName) const {
     std::lock_guard lock(listsMutex_);
-    const std::string key = listName;
-    auto found = lists_.find(key);
+    auto found = lists_.find(listName);
     if (found == lists_.end())
-        found = lists_.emplace(key, Entries(ChildElement(root(), key.c_str()))).first;
+        found = lists_.emplace(listName, children(childElement(root(), listName))).first;
     return found->second;
 }
 

@@ -4,21 +4,30 @@
 #include <QString>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
-struct _xmlDoc;
-struct _xmlNode;
-
 namespace wavelux {
 
-// A parsed XML document (libxml2). Parsed from bytes by the encoding that the
-// declaration names; no network, no DTD loading, no entity expansion, the
-// library's default size limits. A default-made document is empty.
+// A parsed XML document in a compact tree: libxml2 parses (by the encoding
+// that the declaration names; no network, no DTD loading, no entity expansion,
+// the library's default size limits) and the tree keeps elements, text and the
+// other nodes in two flat arrays. White-space-only text, which a pretty-printed
+// file has between its elements, is not kept. A default-made document is empty.
 // Load on one thread at a time; once loaded, any number of threads may read.
 class XmlDocument {
 public:
-    using Node = _xmlNode;
+    struct Node {
+        enum Kind : quint8 { Element, Text, Other }; // Other: comment, processing instruction
+        Kind kind = Other;
+        quint16 name = 0; // element name id
+        quint32 firstChild = kNone;
+        quint32 next = kNone;
+        quint32 textOffset = 0; // text of a text node in the text buffer
+        quint32 textLength = 0;
+    };
+    static constexpr quint32 kNone = 0xffffffffu;
 
     XmlDocument();
     ~XmlDocument();
@@ -28,28 +37,33 @@ public:
     // Throws std::runtime_error when the bytes are not a well-formed document.
     static XmlDocument Parse(const QByteArray& bytes);
 
-    bool isEmpty() const { return !doc_; }
-    Node* root() const; // the document element; nullptr when empty
+    bool isEmpty() const { return nodes_.empty(); }
+    const Node* root() const; // the document element; nullptr when empty
 
     // The first child element named `name`, or nullptr.
-    static Node* ChildElement(const Node* parent, const char* name);
+    const Node* childElement(const Node* parent, const char* name) const;
     // The concatenated text below `node`, entity references left out.
-    static QString Text(const Node* node);
-    // The entries of `parent`: every child node except white-space-only text,
-    // which a pretty-printed file has between its elements.
-    static std::vector<Node*> Entries(const Node* parent);
+    QString text(const Node* node) const;
+    QByteArray utf8(const Node* node) const; // the same text, as UTF-8
+    // Every child node of `parent`.
+    std::vector<const Node*> children(const Node* parent) const;
 
-    // Entries of the list element `listName` under the document element, kept
+    // Children of the list element `listName` under the document element, kept
     // after the first call; empty when the document or the list is missing.
-    const std::vector<Node*>& listEntries(const char* listName) const;
+    const std::vector<const Node*>& listEntries(const char* listName) const;
+
+    struct Builder;
 
 private:
-    struct Freer {
-        void operator()(_xmlDoc* doc) const;
-    };
-    std::unique_ptr<_xmlDoc, Freer> doc_;
+    void appendText(const Node& node, std::string& out) const;
+    template <class Out> Out textAs(const Node* node) const;
+    int nameId(const char* name) const; // -1 when no element has it
+
+    std::vector<Node> nodes_; // nodes_[0] is the document element
+    std::string texts_;
+    std::unordered_map<std::string, quint16> names_;
     mutable std::mutex listsMutex_;
-    mutable std::unordered_map<std::string, std::vector<Node*>> lists_;
+    mutable std::unordered_map<std::string, std::vector<const Node*>> lists_;
 };
 
 } // namespace wavelux

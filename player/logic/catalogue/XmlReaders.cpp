@@ -7,23 +7,15 @@ namespace wavelux {
 
 namespace {
 
-const XmlDocument::Node* Root(const XmlDocument& doc) {
+const XmlDocument& Loaded(const XmlDocument& doc) {
     if (doc.isEmpty())
         throw std::runtime_error("no document loaded");
-    return doc.root();
-}
-
-const XmlDocument::Node* Entry(const XmlDocument& doc, const char* list, int index) {
-    Root(doc);
-    const auto& entries = doc.listEntries(list);
-    if (index < 0 || size_t(index) >= entries.size())
-        throw std::runtime_error(std::string("no entry ") + std::to_string(index) + " in " + list);
-    return entries[size_t(index)];
+    return doc;
 }
 
 } // namespace
 
-qint32 ParseXmlInt(const QString& text, const char* field) {
+qint32 ParseXmlInt(QStringView text, const char* field) {
     bool ok = false;
     const qint32 value = text.trimmed().toInt(&ok, 10);
     if (!ok)
@@ -31,20 +23,44 @@ qint32 ParseXmlInt(const QString& text, const char* field) {
     return value;
 }
 
+XmlListReader::XmlListReader(const XmlDocument& doc, const char* list)
+    : doc_(doc)
+    , list_(list)
+    , entries_(doc.listEntries(list)) {}
+
+const XmlDocument::Node* XmlListReader::field(int index, const char* name) const {
+    Loaded(doc_);
+    if (index < 0 || index >= count())
+        throw std::runtime_error(std::string("no entry ") + std::to_string(index) + " in " + list_);
+    return doc_.childElement(entries_[size_t(index)], name);
+}
+
+QString XmlListReader::str(int index, const char* name) const {
+    return doc_.text(field(index, name));
+}
+
+QByteArray XmlListReader::utf8(int index, const char* name) const {
+    return doc_.utf8(field(index, name));
+}
+
+qint32 XmlListReader::integer(int index, const char* name) const {
+    return ParseXmlInt(str(index, name), name);
+}
+
 int XmlItemCount(const XmlDocument& doc, const char* list) {
-    return doc.isEmpty() ? 0 : int(doc.listEntries(list).size());
+    return doc.isEmpty() ? 0 : XmlListReader(doc, list).count();
 }
 
 QString XmlItemStr(const XmlDocument& doc, const char* list, int index, const char* field) {
-    return XmlDocument::Text(XmlDocument::ChildElement(Entry(doc, list, index), field));
+    return XmlListReader(doc, list).str(index, field);
 }
 
 qint32 XmlItemInt(const XmlDocument& doc, const char* list, int index, const char* field) {
-    return ParseXmlInt(XmlItemStr(doc, list, index, field), field);
+    return XmlListReader(doc, list).integer(index, field);
 }
 
 QString XmlRootStr(const XmlDocument& doc, const char* name) {
-    return XmlDocument::Text(XmlDocument::ChildElement(Root(doc), name));
+    return doc.text(doc.childElement(Loaded(doc).root(), name));
 }
 
 qint32 XmlRootInt(const XmlDocument& doc, const char* name) {

@@ -20,6 +20,23 @@ qint32 XmlRootInt(const XmlDocument& doc, const char* name);
 QString XmlRootStr(const XmlDocument& doc, const char* name);
 
 // A signed 32-bit decimal number, blanks around it allowed; throws otherwise.
-qint32 ParseXmlInt(const QString& text, const char* field);
+qint32 ParseXmlInt(QStringView text, const char* field);
+
+// The item readers over one list, the list looked up once: what a pass over
+// every entry uses. Same results and failures as the functions above.
+class XmlListReader {
+public:
+    XmlListReader(const XmlDocument& doc, const char* list);
+    int count() const { return int(entries_.size()); }
+    QString str(int index, const char* field) const;
+    QByteArray utf8(int index, const char* field) const; // the text as UTF-8
+    qint32 integer(int index, const char* field) const;
+
+private:
+    const XmlDocument::Node* field(int index, const char* name) const;
+    const XmlDocument& doc_;
+    const char* list_;
+    const std::vector<const XmlDocument::Node*>& entries_;
+};
 
 } // namespace wavelux

@@ -129,6 +129,15 @@ private slots:
         QCOMPARE(r.genres[0].id, 5);
     }
 
+    void nodesAroundTheDocumentElement() {
+        const XmlDocument doc =
+            XmlDocument::Parse("<?xml version=\"1.0\"?>\n<!-- before --><?pi x?>\n<news><id> 12 "
+                               "</id><title>a<![CDATA[<b>]]>&amp;"
+                               "&#1025;</title></news>\n<!-- after -->");
+        QCOMPARE(XmlRootInt(doc, "id"), 12);
+        QCOMPARE(XmlRootStr(doc, "title"), QStringLiteral("a<b>&Ё"));
+    }
+
     void readersEqualAWalkFromTheRoot() {
         CatalogueFixture c = GeneratedCatalogue(50);
         const XmlDocument doc = XmlDocument::Parse(CatalogueXml(c));
