@@ -61,12 +61,10 @@ def make_sound(workdir, name, spec):
     amplitude = spec.get("amplitude", 0.5)
     rate = spec.get("rate", 44100)
     channels = spec.get("channels", 2)
-    source = "sine=frequency=%s:sample_rate=%s:duration=%s" % (tone, rate, seconds)
-    if tone == 0:
-        source = "anullsrc=r=%s:cl=mono:d=%s" % (rate, seconds)
+    wave = "%s*sin(2*PI*%s*t)" % (amplitude, tone)
+    source = "aevalsrc=exprs=%s:s=%s:d=%s" % ("|".join([wave] * channels), rate, seconds)
     cmd = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source,
-           "-af", "volume=%s" % (amplitude * 8), "-ac", str(channels), "-ar", str(rate),
-           "-b:a", spec.get("bitrate", "128k")] + args + [path]
+           "-ar", str(rate), "-b:a", spec.get("bitrate", "128k")] + args + [path]
     subprocess.run(cmd, check=True)
     with open(path, "rb") as f:
         return f.read()

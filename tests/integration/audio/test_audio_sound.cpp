@@ -1,0 +1,201 @@
+// What the audio layer outputs, written by a real WAV sink and measured: volume,
+// the equaliser, pause and resume, and the MP3 that the encoder writes.
+#include "AudioTestConfig.h"
+#include "IcyServer.h"
+#include "WavReader.h"
+#include "audio/AudioLibrary.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <thread>
+
+using namespace wavelux;
+using namespace wavelux::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// One library per output file: the sink is chosen at Init.
+struct Output {
+    QString path;
+    std::unique_ptr<AudioLibrary> audio;
+    AudioHandle stream = 0;
+
+    Output(const QTemporaryDir& dir, const QString& name, const QString& url, bool paced) {
+        path = dir.filePath(name + ".wav");
+        const QString sink = QStringLiteral("audioconvert ! audio/x-raw,format=S16LE ! wavenc ! "
+                                            "filesink location=%1%2")
+                                 .arg(path, paced ? " sync=true" : "");
+        qputenv("WAVELUX_AUDIO_SINK", sink.toUtf8());
+        audio = std::make_unique<AudioLibrary>();
+        if (!audio->Init(-1, 44100, 0))
+            return;
+        stream =
+            audio->StreamCreateURL(url.toStdString(), 0, kStreamBlock | kStreamStatus, nullptr);
+    }
+    // Plays to the end of the (finite) stream, then frees it so the file is complete.
+    bool playToEnd(float volume, const std::vector<PeakEqParams>& bands = {}) {
+        if (!stream)
+            return false;
+        audio->ChannelSetAttribute(stream, ChannelAttribute::Volume, volume);
+        if (!bands.empty()) {
+            const AudioHandle fx = audio->ChannelSetFX(stream, FxType::PeakEq, 0);
+            for (const auto& b : bands)
+                if (!audio->FXSetParameters(fx, b))
+                    return false;
+        }
+        audio->ChannelPlay(stream);
+        for (int i = 0; i < 300 && audio->ChannelIsActive(stream) != ActiveState::Stopped; ++i)
+            std::this_thread::sleep_for(50ms);
+        return audio->StreamFree(stream);
+    }
+};
+
+PeakEqParams Band(int band, float centre, float gain) {
+    PeakEqParams p;
+    p.band = band;
+    p.centre = centre;
+    p.bandwidth = 0.45f;
+    p.gain = gain;
+    return p;
+}
+
+bool HaveFfprobe() {
+    return !QStandardPaths::findExecutable("ffprobe").isEmpty();
+}
+
+} // namespace
+
+class TestAudioSound : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void volumeHalvesTheLevel();
+    void equaliserBandAtItsCentre();
+    void pauseKeepsThePlace();
+    void encoderWritesMp3();
+    void encoderStopsWithItsStream();
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<IcyServer> server_;
+};
+
+void TestAudioSound::initTestCase() {
+    const QJsonObject sounds{{"tone", Sound("mp3", 1000, 2, 0.25)},
+                             {"long", Sound("mp3", 1000, 30, 0.25)}};
+    const QJsonObject routes{
+        {"/tone", Stream("tone", "audio/mpeg", {{"loop", false}, {"icy_br", 128}})},
+        {"/paced",
+         Stream("long", "audio/mpeg", {{"icy_br", 128}, {"rate", 16000}, {"burst", 32000}})},
+        {"/titled", Stream("tone", "audio/mpeg",
+                           {{"loop", false},
+                            {"metaint", 4000},
+                            {"metadata", QJsonArray{Meta("at_byte", 0, "StreamTitle='A - B';")}}})},
+    };
+    server_ = std::make_unique<IcyServer>(Config(sounds, routes), IcyServerScript());
+    QVERIFY(server_->ok());
+}
+
+void TestAudioSound::volumeHalvesTheLevel() {
+    Output full(dir_, "full", server_->url("/tone"), false);
+    Output half(dir_, "half", server_->url("/tone"), false);
+    QVERIFY(full.playToEnd(1.0f));
+    QVERIFY(half.playToEnd(0.5f));
+    const WavData a = ReadWav(full.path);
+    const WavData b = ReadWav(half.path);
+    QVERIFY(a.seconds() > 1.8 && b.seconds() > 1.8);
+    // Amplitude 0.25: RMS -15 dB.
+    QVERIFY2(std::abs(a.rmsDb(0.5, 1.5) + 15.05) < 0.5,
+             qPrintable(QString::number(a.rmsDb(0.5, 1.5))));
+    const double drop = a.rmsDb(0.5, 1.5) - b.rmsDb(0.5, 1.5);
+    QVERIFY2(std::abs(drop - 6.02) < 0.2, qPrintable(QString::number(drop)));
+}
+
+void TestAudioSound::equaliserBandAtItsCentre() {
+    Output flat(dir_, "flat", server_->url("/tone"), false);
+    Output boosted(dir_, "boost", server_->url("/tone"), false);
+    Output elsewhere(dir_, "elsewhere", server_->url("/tone"), false);
+    QVERIFY(flat.playToEnd(0.1f)); // the boost must not clip
+    QVERIFY(boosted.playToEnd(0.1f, {Band(0, 500, 0), Band(1, 1000, 15), Band(2, 2000, 0)}));
+    QVERIFY(elsewhere.playToEnd(0.1f, {Band(0, 4000, 15)}));
+    const double f = ReadWav(flat.path).rmsDb(0.5, 1.5);
+    const double boost = ReadWav(boosted.path).rmsDb(0.5, 1.5) - f;
+    const double other = ReadWav(elsewhere.path).rmsDb(0.5, 1.5) - f;
+    QVERIFY2(std::abs(boost - 15) < 0.5, qPrintable(QString::number(boost)));
+    QVERIFY2(std::abs(other) < 0.5, qPrintable(QString::number(other)));
+}
+
+void TestAudioSound::pauseKeepsThePlace() {
+    Output out(dir_, "paused", server_->url("/paced"), true);
+    QVERIFY(out.stream);
+    QVERIFY(out.audio->ChannelPlay(out.stream));
+    std::this_thread::sleep_for(1000ms);
+    QVERIFY(out.audio->ChannelPause(out.stream));
+    QCOMPARE(out.audio->ChannelIsActive(out.stream), ActiveState::Paused);
+    std::this_thread::sleep_for(1500ms);
+    QVERIFY(out.audio->ChannelPlay(out.stream));
+    QCOMPARE(out.audio->ChannelIsActive(out.stream), ActiveState::Playing);
+    std::this_thread::sleep_for(1000ms);
+    QVERIFY(out.audio->StreamFree(out.stream));
+    const WavData w = ReadWav(out.path);
+    // About 2 s of sound for 3.5 s of wall time: nothing was played or dropped while paused.
+    QVERIFY2(w.seconds() > 1.7 && w.seconds() < 2.4, qPrintable(QString::number(w.seconds())));
+    QVERIFY2(w.rmsDb(0.2, w.seconds() - 0.2) > -16,
+             qPrintable(QString::number(w.rmsDb(0.2, w.seconds() - 0.2))));
+}
+
+void TestAudioSound::encoderWritesMp3() {
+    if (!HaveFfprobe())
+        QSKIP("ffprobe is not installed");
+    Output out(dir_, "encoded-sink", server_->url("/titled"), false);
+    QVERIFY(out.stream);
+    const QString mp3 = dir_.filePath("A-B.mp3");
+    const AudioHandle enc = out.audio->EncodeStart(
+        out.stream, {"lame", "--tt", "A-B", "--alt-preset", "standard", "-", mp3.toStdString()},
+        kEncodeAutofree);
+    QVERIFY(enc);
+    QVERIFY(out.audio->ChannelSetAttribute(out.stream, ChannelAttribute::Volume, 0.1f));
+    out.audio->ChannelPlay(out.stream);
+    QTRY_COMPARE_WITH_TIMEOUT(int(out.audio->ChannelIsActive(out.stream)),
+                              int(ActiveState::Stopped), 10000);
+    QVERIFY(out.audio->EncodeStop(out.stream));
+    QVERIFY(!out.audio->EncodeStop(enc)); // already ended
+    QProcess probe;
+    probe.start("ffprobe",
+                {"-v", "error", "-show_entries", "format=duration,format_name:format_tags=title",
+                 "-of", "default=nw=1", mp3});
+    QVERIFY(probe.waitForFinished(20000));
+    const QString info = QString::fromUtf8(probe.readAllStandardOutput());
+    QVERIFY2(info.contains("format_name=mp3"), qPrintable(info));
+    QVERIFY2(info.contains("TAG:title=A-B"), qPrintable(info));
+    const double seconds = info.section("duration=", 1).section('\n', 0, 0).toDouble();
+    QVERIFY2(seconds > 1.8 && seconds < 2.3, qPrintable(info));
+    // The sound is what played before the volume, not the quieter output.
+    const QString wav = dir_.filePath("from-mp3.wav");
+    QCOMPARE(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-i", mp3, wav}), 0);
+    QVERIFY2(std::abs(ReadWav(wav).rmsDb(0.5, 1.5) + 15.05) < 0.7,
+             qPrintable(QString::number(ReadWav(wav).rmsDb(0.5, 1.5))));
+}
+
+void TestAudioSound::encoderStopsWithItsStream() {
+    Output out(dir_, "freed-sink", server_->url("/paced"), true);
+    QVERIFY(out.stream);
+    const QString mp3 = dir_.filePath("freed.mp3");
+    QVERIFY(out.audio->EncodeStart(out.stream, {"lame", "-", mp3.toStdString()}, 0));
+    QCOMPARE(out.audio->EncodeStart(out.stream, {"no-such-encoder-program", "-", "x"}, 0),
+             AudioHandle{0});
+    out.audio->ChannelPlay(out.stream);
+    std::this_thread::sleep_for(1000ms);
+    QVERIFY(out.audio->StreamFree(out.stream));
+    // Freed means the encoder has ended: its file is complete now.
+    QVERIFY(QFileInfo(mp3).size() > 8000);
+    const QString wav = dir_.filePath("freed.wav");
+    QCOMPARE(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-i", mp3, wav}), 0);
+    QVERIFY(ReadWav(wav).seconds() > 0.7);
+}
+
+QTEST_GUILESS_MAIN(TestAudioSound)
+#include "test_audio_sound.moc"
