@@ -45,7 +45,9 @@ void ApplyLanguage(bool reload) {
         // 17, 18: the title popup and the news row.
         emit main.FixedTextsChanged();
         if (reload) {
-            // 19: hints, the catalogue of the new language, the chooser.
+            // 19: the hints join here with the hint popups; then the catalogue
+            // of the new language; the alarm-station chooser follows it.
+            main.obUpdateClick();
         }
     });
 }
