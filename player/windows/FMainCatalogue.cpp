@@ -113,6 +113,8 @@ void TMain::LoadXml() {
 
 void TMain::StartCatalogueBuild() {
     CatalogueThreadHandle = 1;
+    if (logos_)
+        logos_->stop(); // its rows are about to go
     FreeMyMemory();
     const quint64 serial = ++catalogueSerial_;
     // The worker reads only the document; nothing loads into it until the
