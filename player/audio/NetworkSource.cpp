@@ -229,7 +229,8 @@ AudioError NetworkSource::fetch(const std::string& url, bool playlistAllowed, in
     if (proxy.mode != ProxySetting::Mode::None && proxy.login) {
         curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxy.login->c_str());
         curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxy.password.value_or("").c_str());
-        curl_easy_setopt(c, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+        // Basic at once: one request per try, no probing round trip.
+        curl_easy_setopt(c, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
     }
 
     const CURLcode code = curl_easy_perform(c);
