@@ -166,7 +166,7 @@ void TAddEdit::PrepareAdd() {
     SetPicture({});
 }
 
-void TAddEdit::PrepareEdit(const MyChannels& station, const QString& pathMyLogo) {
+void TAddEdit::PrepareEdit(const MyChannelRecord& station, const QString& pathMyLogo) {
     EditedChannel = station.id;
     SetMode(1, LineEdit);
     eName->setText(station.name);

@@ -47,7 +47,7 @@ public:
 
     // What the main window's add and edit buttons do before showing it.
     void PrepareAdd();
-    void PrepareEdit(const MyChannels& station, const QString& pathMyLogo);
+    void PrepareEdit(const MyChannelRecord& station, const QString& pathMyLogo);
 
     // The interface lines of the dialog in the current language.
     void ApplyLanguage();

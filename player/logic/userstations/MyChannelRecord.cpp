@@ -1,14 +1,14 @@
-#include "logic/userstations/MyChannels.h"
+#include "logic/userstations/MyChannelRecord.h"
 
 namespace wavelux {
 
-MyChannels SplitMyChannelLine(qint32 id, const QString& line) {
+MyChannelRecord SplitMyChannelLine(qint32 id, const QString& line) {
     const qsizetype bar = line.indexOf(u'|');
     const qsizetype tilde = line.lastIndexOf(u'~');
     QString url = bar < 0 ? line : line.mid(bar + 1);
     if (const qsizetype end = url.lastIndexOf(u'~'); end >= 0)
         url.truncate(end);
-    return MyChannels{
+    return MyChannelRecord{
         id,
         bar < 0 ? line : line.left(bar),
         tilde < 0 ? line : line.mid(tilde + 1),

@@ -50,13 +50,14 @@ QString CleanLogoBaseName(const QString& name, int reserveBytes) {
     return base;
 }
 
-QString ChooseLogoFileName(const QString& name, const std::vector<MyChannels>& stations,
+QString ChooseLogoFileName(const QString& name, const std::vector<MyChannelRecord>& stations,
                            qint32 ownId) {
     const auto taken = [&](const QString& file) {
         if (file == QLatin1String(DefaultMyLogo))
             return true;
-        return std::any_of(stations.begin(), stations.end(),
-                           [&](const MyChannels& s) { return s.id != ownId && s.img == file; });
+        return std::any_of(stations.begin(), stations.end(), [&](const MyChannelRecord& s) {
+            return s.id != ownId && s.img == file;
+        });
     };
     const QString extension = QStringLiteral(".jpg");
     for (int n = 1;; ++n) {

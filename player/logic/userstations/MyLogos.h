@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logic/userstations/MyChannels.h"
+#include "logic/userstations/MyChannelRecord.h"
 
 #include <QImage>
 #include <QString>
@@ -28,7 +28,7 @@ QString CleanLogoBaseName(const QString& name, int reserveBytes);
 // The logo file name for a station named `name`: the cleaned name + ".jpg",
 // with "_2", "_3" ... before ".jpg" while another station (any but
 // `ownId`) holds that name, or it is the shared default.
-QString ChooseLogoFileName(const QString& name, const std::vector<MyChannels>& stations,
+QString ChooseLogoFileName(const QString& name, const std::vector<MyChannelRecord>& stations,
                            qint32 ownId);
 
 // Writes `picture` as a JPEG file (transparency over white) replacing any file

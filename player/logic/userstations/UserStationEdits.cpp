@@ -18,14 +18,14 @@ QString Default() {
     return QString::fromLatin1(DefaultMyLogo);
 }
 
-bool NamedByOther(const std::vector<MyChannels>& stations, qint32 id, const QString& img) {
+bool NamedByOther(const std::vector<MyChannelRecord>& stations, qint32 id, const QString& img) {
     return std::any_of(stations.begin(), stations.end(),
-                       [&](const MyChannels& s) { return s.id != id && s.img == img; });
+                       [&](const MyChannelRecord& s) { return s.id != id && s.img == img; });
 }
 
 // Chooses the logo file name and writes the picture under it when it is the
 // station's own. `keepsDefault`: an edited station that had the default.
-QString PlaceLogo(const AppPaths& paths, const std::vector<MyChannels>& stations, qint32 ownId,
+QString PlaceLogo(const AppPaths& paths, const std::vector<MyChannelRecord>& stations, qint32 ownId,
                   bool keepsDefault, const AddEditEntry& entry) {
     if (entry.picture.isNull() || keepsDefault)
         return Default();
@@ -68,7 +68,7 @@ EntryCheck CheckAddEditEntry(const QString& name, const QString& url) {
     return EntryCheck::Ok;
 }
 
-EditLogoStart OpenEditLogo(const QString& pathMyLogo, const MyChannels& station) {
+EditLogoStart OpenEditLogo(const QString& pathMyLogo, const MyChannelRecord& station) {
     if (const QString own = MyLogoPath(pathMyLogo, station.img); !own.isEmpty()) {
         if (QImage picture; picture.load(own))
             return {picture, own};
@@ -77,10 +77,11 @@ EditLogoStart OpenEditLogo(const QString& pathMyLogo, const MyChannels& station)
     return {QImage(fallback), fallback};
 }
 
-UserStationOutcome AddUserStation(const AppPaths& paths, const std::vector<MyChannels>& stations,
+UserStationOutcome AddUserStation(const AppPaths& paths,
+                                  const std::vector<MyChannelRecord>& stations,
                                   const AddEditEntry& entry) {
     return Attempt([&] {
-        MyChannels station{qint32(stations.size()), entry.name, {}, entry.url.toUtf8()};
+        MyChannelRecord station{qint32(stations.size()), entry.name, {}, entry.url.toUtf8()};
         station.img = PlaceLogo(paths, stations, station.id, false, entry);
         try {
             AppendMyChannelLine(paths.Pathapp, station);
@@ -92,15 +93,15 @@ UserStationOutcome AddUserStation(const AppPaths& paths, const std::vector<MyCha
     });
 }
 
-UserStationOutcome EditUserStation(const AppPaths& paths, const std::vector<MyChannels>& stations,
-                                   qint32 id, const QString& oldLogoPath,
-                                   const AddEditEntry& entry) {
+UserStationOutcome EditUserStation(const AppPaths& paths,
+                                   const std::vector<MyChannelRecord>& stations, qint32 id,
+                                   const QString& oldLogoPath, const AddEditEntry& entry) {
     return Attempt([&] {
         if (id < 0 || size_t(id) >= stations.size())
             throw std::runtime_error("no user station " + std::to_string(id));
-        const MyChannels& old = stations[size_t(id)];
+        const MyChannelRecord& old = stations[size_t(id)];
         const bool hadDefault = QFileInfo(oldLogoPath).fileName() == Default();
-        MyChannels station{id, entry.name, {}, entry.url.toUtf8()};
+        MyChannelRecord station{id, entry.name, {}, entry.url.toUtf8()};
         station.img = PlaceLogo(paths, stations, id, hadDefault, entry);
         const bool newFile = station.img != old.img && station.img != Default();
         try {
@@ -116,7 +117,15 @@ UserStationOutcome EditUserStation(const AppPaths& paths, const std::vector<MyCh
     });
 }
 
-DeleteOutcome DeleteUserStation(const AppPaths& paths, const std::vector<MyChannels>& stations,
+UserStationOutcome SubmitAddEdit(const AppPaths& paths,
+                                 const std::vector<MyChannelRecord>& stations,
+                                 const AddEditRequest& request) {
+    return request.editing ? EditUserStation(paths, stations, request.editedId, request.oldLogoPath,
+                                             request.entry)
+                           : AddUserStation(paths, stations, request.entry);
+}
+
+DeleteOutcome DeleteUserStation(const AppPaths& paths, const std::vector<MyChannelRecord>& stations,
                                 qint32 id) {
     DeleteOutcome outcome;
     try {
@@ -126,7 +135,7 @@ DeleteOutcome DeleteUserStation(const AppPaths& paths, const std::vector<MyChann
         const QString img = stations[size_t(id)].img;
         if (!NamedByOther(stations, id, img))
             DeleteMyLogo(paths.PathMyLogo, img);
-        for (const MyChannels& s : stations) {
+        for (const MyChannelRecord& s : stations) {
             if (s.id == id)
                 continue;
             outcome.stations.push_back(s);

@@ -9,7 +9,7 @@ namespace wavelux {
 
 namespace {
 
-QString LineOf(const MyChannels& station) {
+QString LineOf(const MyChannelRecord& station) {
     return MyChannelLine(station.name, station.url, station.img);
 }
 
@@ -32,11 +32,11 @@ QString UserStationsFilePath(const QString& pathapp) {
     return pathapp + QStringLiteral("mychanel.txt");
 }
 
-std::optional<std::vector<MyChannels>> LoadMyChannels(const QString& pathapp) {
-    std::optional<std::vector<MyChannels>> stations;
+std::optional<std::vector<MyChannelRecord>> LoadMyChannels(const QString& pathapp) {
+    std::optional<std::vector<MyChannelRecord>> stations;
     Guarded("Загрузка своих каналовв", [&] {
         const QStringList lines = ReadLineFile(UserStationsFilePath(pathapp)).lines;
-        std::vector<MyChannels> read;
+        std::vector<MyChannelRecord> read;
         read.reserve(size_t(lines.size()));
         for (qsizetype i = 0; i < lines.size(); ++i)
             read.push_back(SplitMyChannelLine(qint32(i), lines[i]));
@@ -45,11 +45,11 @@ std::optional<std::vector<MyChannels>> LoadMyChannels(const QString& pathapp) {
     return stations;
 }
 
-void AppendMyChannelLine(const QString& pathapp, const MyChannels& station) {
+void AppendMyChannelLine(const QString& pathapp, const MyChannelRecord& station) {
     ChangeLines(pathapp, [&](QStringList& lines) { lines.append(LineOf(station)); });
 }
 
-void ReplaceMyChannelLine(const QString& pathapp, const MyChannels& station) {
+void ReplaceMyChannelLine(const QString& pathapp, const MyChannelRecord& station) {
     ChangeLines(pathapp, [&](QStringList& lines) {
         RequireLine(lines, station.id);
         lines[station.id] = LineOf(station);

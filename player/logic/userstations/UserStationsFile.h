@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logic/userstations/MyChannels.h"
+#include "logic/userstations/MyChannelRecord.h"
 
 #include <QString>
 #include <optional>
@@ -19,13 +19,13 @@ QString UserStationsFilePath(const QString& pathapp);
 // Every station of the file, ids = line indexes. Reports a failure to
 // LogError and gives nothing then. Safe on a worker thread: it touches only
 // the file.
-std::optional<std::vector<MyChannels>> LoadMyChannels(const QString& pathapp);
+std::optional<std::vector<MyChannelRecord>> LoadMyChannels(const QString& pathapp);
 
 // The line of `station` appended at the end.
-void AppendMyChannelLine(const QString& pathapp, const MyChannels& station);
+void AppendMyChannelLine(const QString& pathapp, const MyChannelRecord& station);
 
 // Line `station.id` replaced by the station's line.
-void ReplaceMyChannelLine(const QString& pathapp, const MyChannels& station);
+void ReplaceMyChannelLine(const QString& pathapp, const MyChannelRecord& station);
 
 // Line `id` deleted.
 void RemoveMyChannelLine(const QString& pathapp, qint32 id);

@@ -53,15 +53,15 @@ class TestUserStations : public QObject {
 
     QString StationsFile() const { return UserStationsFilePath(paths_.Pathapp); }
 
-    std::vector<MyChannels> Load() {
+    std::vector<MyChannelRecord> Load() {
         auto stations = LoadMyChannels(paths_.Pathapp);
         if (!stations)
             qFatal("user stations did not load");
         return *stations;
     }
 
-    MyChannels Add(const std::vector<MyChannels>& stations, const QString& name,
-                   const QImage& picture = {}) {
+    MyChannelRecord Add(const std::vector<MyChannelRecord>& stations, const QString& name,
+                        const QImage& picture = {}) {
         const UserStationOutcome outcome =
             AddUserStation(paths_, stations, {name, QStringLiteral("http://s/") + name, picture});
         if (!outcome.ok)
@@ -119,7 +119,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, url);
         QFETCH(QString, img);
-        QCOMPARE(SplitMyChannelLine(7, line), (MyChannels{7, name, img, url.toUtf8()}));
+        QCOMPARE(SplitMyChannelLine(7, line), (MyChannelRecord{7, name, img, url.toUtf8()}));
     }
 
     // Each encoding is kept through a load, an add, an edit and a delete, and
@@ -139,7 +139,7 @@ private slots:
         const QByteArray first = radio + "|http://a/~def.jpg\r\n";
         const QByteArray second = "Jazz|http://j/~def.jpg\r\n";
         WriteBytes(StationsFile(), mark + first + second);
-        std::vector<MyChannels> stations = Load();
+        std::vector<MyChannelRecord> stations = Load();
         QCOMPARE(stations.size(), size_t(2));
         QCOMPARE(stations[0].name, QStringLiteral("Радио"));
 
@@ -166,7 +166,7 @@ private slots:
     void station_not_written_is_not_added() {
         const QByteArray before("\xD0\xE0\xE4\xE8\xEE|http://a/~def.jpg\r\n");
         WriteBytes(StationsFile(), before);
-        const std::vector<MyChannels> stations = Load();
+        const std::vector<MyChannelRecord> stations = Load();
         const UserStationOutcome outcome =
             AddUserStation(paths_, stations,
                            {QStringLiteral("日本"), QStringLiteral("http://n/"), Picture(Qt::red)});
@@ -189,7 +189,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, count);
         WriteBytes(StationsFile(), bytes);
-        const std::vector<MyChannels> stations = Load();
+        const std::vector<MyChannelRecord> stations = Load();
         QCOMPARE(int(stations.size()), count);
         for (int i = 0; i < count; ++i)
             QCOMPARE(stations[size_t(i)].id, i);
@@ -209,7 +209,7 @@ private slots:
     }
 
     void delete_renumbers() {
-        std::vector<MyChannels> stations;
+        std::vector<MyChannelRecord> stations;
         for (const char* name : {"A", "B", "C"})
             stations.push_back(Add(stations, QString::fromLatin1(name), Picture(Qt::blue)));
         QCOMPARE(FilesUnder(paths_.PathMyLogo),
@@ -219,8 +219,8 @@ private slots:
         QCOMPARE(ReadBytes(StationsFile()),
                  QByteArray("A|http://s/A~A.jpg\r\nC|http://s/C~C.jpg\r\n"));
         QCOMPARE(outcome.stations.size(), size_t(2));
-        QCOMPARE(outcome.stations[0], (MyChannels{0, "A", "A.jpg", "http://s/A"}));
-        QCOMPARE(outcome.stations[1], (MyChannels{1, "C", "C.jpg", "http://s/C"}));
+        QCOMPARE(outcome.stations[0], (MyChannelRecord{0, "A", "A.jpg", "http://s/A"}));
+        QCOMPARE(outcome.stations[1], (MyChannelRecord{1, "C", "C.jpg", "http://s/C"}));
         QCOMPARE(FilesUnder(paths_.PathMyLogo), QStringList({"A.jpg", "C.jpg", "def.jpg"}));
         QCOMPARE(Load(), outcome.stations);
 
@@ -233,7 +233,7 @@ private slots:
     }
 
     void delete_of_a_missing_line_changes_nothing() {
-        const std::vector<MyChannels> stations{Add({}, "A", Picture(Qt::blue))};
+        const std::vector<MyChannelRecord> stations{Add({}, "A", Picture(Qt::blue))};
         WriteBytes(StationsFile(), QByteArray());
         const DeleteOutcome outcome = DeleteUserStation(paths_, stations, 0);
         QVERIFY(!outcome.ok);
@@ -339,14 +339,14 @@ private slots:
         WriteBytes(outside, "outside");
         Load(); // creates the station file
         const QStringList before = FilesUnder(dir_.path());
-        std::vector<MyChannels> stations;
+        std::vector<MyChannelRecord> stations;
         for (const QString& name :
              {QStringLiteral("../x"), QStringLiteral("/etc/passwd"), QStringLiteral("a\\b"),
               QStringLiteral("."), QStringLiteral(".."), QString(300, u'n')})
             stations.push_back(Add(stations, name, Picture(Qt::green)));
         const QString folder = QDir(dir_.path()).relativeFilePath(paths_.PathMyLogo) + u'/';
         QStringList expected = before;
-        for (const MyChannels& s : stations) {
+        for (const MyChannelRecord& s : stations) {
             QVERIFY(!s.img.contains(u'/'));
             expected.append(folder + s.img);
         }
@@ -364,7 +364,7 @@ private slots:
         const QString outside = dir_.path() + QStringLiteral("/victim.jpg");
         QVERIFY(Picture(Qt::red).save(outside, "jpeg"));
         WriteBytes(StationsFile(), "V|http://v/~../../victim.jpg\r\n");
-        const std::vector<MyChannels> stations = Load();
+        const std::vector<MyChannelRecord> stations = Load();
         QCOMPARE(LoadMyLogo(paths_.PathMyLogo, stations[0].img).pixelColor(0, 0).rgb(),
                  QImage(paths_.PathMyLogo + DefaultMyLogo).pixelColor(0, 0).rgb());
         QCOMPARE(OpenEditLogo(paths_.PathMyLogo, stations[0]).oldLogoPath,
@@ -374,7 +374,7 @@ private slots:
     }
 
     void same_names_get_distinct_logos() {
-        std::vector<MyChannels> stations;
+        std::vector<MyChannelRecord> stations;
         stations.push_back(Add(stations, "Rock", Picture(Qt::red)));
         stations.push_back(Add(stations, "Rock", Picture(Qt::blue)));
         stations.push_back(Add(stations, "a/b", Picture(Qt::red)));
@@ -382,7 +382,7 @@ private slots:
         // "def" must not overwrite the shared default.
         stations.push_back(Add(stations, "def", Picture(Qt::red)));
         QStringList imgs;
-        for (const MyChannels& s : stations)
+        for (const MyChannelRecord& s : stations)
             imgs.append(s.img);
         QCOMPARE(imgs, QStringList({"Rock.jpg", "Rock_2.jpg", "ab.jpg", "ab_2.jpg", "def_2.jpg"}));
         QCOMPARE(ReadBytes(paths_.PathMyLogo + DefaultMyLogo), defaultLogo_);
@@ -394,13 +394,13 @@ private slots:
     }
 
     void no_picture_gives_the_default() {
-        const MyChannels station = Add({}, "Plain");
+        const MyChannelRecord station = Add({}, "Plain");
         QCOMPARE(station.img, QStringLiteral("def.jpg"));
         QCOMPARE(FilesUnder(paths_.PathMyLogo), QStringList({"def.jpg"}));
     }
 
     void edit_keeps_or_moves_the_logo() {
-        std::vector<MyChannels> stations{Add({}, "Rock", Picture(Qt::red))};
+        std::vector<MyChannelRecord> stations{Add({}, "Rock", Picture(Qt::red))};
         const EditLogoStart start = OpenEditLogo(paths_.PathMyLogo, stations[0]);
         QCOMPARE(start.oldLogoPath, paths_.PathMyLogo + QStringLiteral("Rock.jpg"));
         QVERIFY(!start.picture.isNull());
@@ -409,7 +409,7 @@ private slots:
         UserStationOutcome same = EditUserStation(paths_, stations, 0, start.oldLogoPath,
                                                   {"Rock", "http://r/2", Picture(Qt::blue)});
         QVERIFY2(same.ok, qPrintable(same.error));
-        QCOMPARE(same.station, (MyChannels{0, "Rock", "Rock.jpg", "http://r/2"}));
+        QCOMPARE(same.station, (MyChannelRecord{0, "Rock", "Rock.jpg", "http://r/2"}));
         QVERIFY(QImage(paths_.PathMyLogo + "Rock.jpg").pixelColor(5, 5).blue() > 200);
         stations[0] = same.station;
 
@@ -423,7 +423,7 @@ private slots:
     }
 
     void edit_of_a_default_logo_keeps_it() {
-        std::vector<MyChannels> stations{Add({}, "Plain")};
+        std::vector<MyChannelRecord> stations{Add({}, "Plain")};
         const EditLogoStart start = OpenEditLogo(paths_.PathMyLogo, stations[0]);
         QCOMPARE(start.oldLogoPath, paths_.PathMyLogo + DefaultMyLogo);
         const UserStationOutcome outcome = EditUserStation(
@@ -435,7 +435,7 @@ private slots:
     }
 
     void vanished_logo_counts_as_default() {
-        std::vector<MyChannels> stations{Add({}, "Gone", Picture(Qt::red))};
+        std::vector<MyChannelRecord> stations{Add({}, "Gone", Picture(Qt::red))};
         QVERIFY(QFile::remove(paths_.PathMyLogo + QStringLiteral("Gone.jpg")));
         const EditLogoStart start = OpenEditLogo(paths_.PathMyLogo, stations[0]);
         QCOMPARE(start.oldLogoPath, paths_.PathMyLogo + DefaultMyLogo);
@@ -448,7 +448,7 @@ private slots:
         WriteBytes(StationsFile(), "Rock|http://r/~Rock.jpg\r\n");
         QVERIFY(Picture(Qt::red).save(paths_.PathMyLogo + QStringLiteral("Rock.jpg"), "jpeg"));
         const QByteArray before = ReadBytes(StationsFile());
-        const std::vector<MyChannels> stations = Load();
+        const std::vector<MyChannelRecord> stations = Load();
         // The file is ASCII, hence UTF-8; a lone surrogate has no UTF-8 form.
         const UserStationOutcome outcome = EditUserStation(
             paths_, stations, 0, paths_.PathMyLogo + "Rock.jpg",
