@@ -33,11 +33,10 @@ QLabel* MakeLabel(QWidget* parent, const char* name, QRect geometry, int pixelSi
     auto* label = new QLabel(parent);
     Place(label, name, geometry);
     label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
     label->setAlignment(alignment);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
+    // The style book sets a font size for every widget; a widget's own sheet wins.
+    label->setStyleSheet(
+        QStringLiteral("color: %1; font-size: %2px;").arg(QLatin1String(color)).arg(pixelSize));
     return label;
 }
 
@@ -50,9 +49,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect geometry) {
 
 QPushButton* MakeModalButton(QWidget* parent, const char* name, QRect geometry) {
     QPushButton* button = MakeButton(parent, name, geometry, "bstylemodal");
-    QFont font = button->font();
-    font.setPixelSize(16);
-    button->setFont(font);
+    button->setStyleSheet(QStringLiteral("font-size: 16px;"));
     return button;
 }
 
