@@ -153,9 +153,10 @@ XmlDocument XmlDocument::Parse(const QByteArray& bytes) {
     if (!ctxt)
         throw std::runtime_error("not well-formed XML: empty or too large");
     xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    // Text and nodes never outgrow these bounds much; growing by copies costs more.
+    // Reserved room that stays unused is never touched and so costs no memory;
+    // growing by copies would cost time.
     doc.texts_.reserve(size_t(bytes.size()));
-    doc.nodes_.reserve(size_t(bytes.size()) / 24);
+    doc.nodes_.reserve(size_t(bytes.size()) / 12);
     Builder builder{doc, {}, kNone, kNone, false};
     ctxt->_private = &builder;
     xmlSAXHandler* sax = ctxt->sax;
@@ -188,8 +189,6 @@ XmlDocument XmlDocument::Parse(const QByteArray& bytes) {
         throw std::runtime_error(std::string("not well-formed XML: ") +
                                  (e && e->message ? e->message : "no document element"));
     }
-    doc.nodes_.shrink_to_fit();
-    doc.texts_.shrink_to_fit();
     return doc;
 }
 
