@@ -29,6 +29,7 @@ struct XmlDocument::Builder {
     quint32 openText = kNone; // text node still growing
     quint32 beforeText = kNone;
     bool failed = false;
+    xmlParserCtxtPtr context = nullptr;
 
     quint32 add(Node node) {
         if (stack.empty() && !doc.nodes_.empty())
@@ -113,8 +114,13 @@ struct XmlDocument::Builder {
             add(Node{});
     }
 
-    static Builder& Of(void* ctx) {
-        return *static_cast<Builder*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+    // The builder of the document's own events; nullptr for the events that
+    // libxml2 sends while it checks an entity's replacement text, which run on
+    // a context of their own and must not expand into the tree.
+    static Builder* Of(void* ctx) {
+        auto* context = static_cast<xmlParserCtxtPtr>(ctx);
+        auto* builder = static_cast<Builder*>(context->_private);
+        return builder && builder->context == context ? builder : nullptr;
     }
 };
 
@@ -157,29 +163,35 @@ XmlDocument XmlDocument::Parse(const QByteArray& bytes) {
     // growing by copies would cost time.
     doc.texts_.reserve(size_t(bytes.size()));
     doc.nodes_.reserve(size_t(bytes.size()) / 12);
-    Builder builder{doc, {}, kNone, kNone, false};
+    Builder builder{doc, {}, kNone, kNone, false, ctxt.get()};
     ctxt->_private = &builder;
     xmlSAXHandler* sax = ctxt->sax;
     sax->startElementNs = [](void* c, const xmlChar* localname, const xmlChar*, const xmlChar*, int,
                              const xmlChar**, int, int, const xmlChar**) {
-        Builder::Of(c).startElement(localname);
+        if (Builder* b = Builder::Of(c))
+            b->startElement(localname);
     };
     sax->endElementNs = [](void* c, const xmlChar*, const xmlChar*, const xmlChar*) {
-        Builder::Of(c).endElement();
+        if (Builder* b = Builder::Of(c))
+            b->endElement();
     };
     sax->characters = [](void* c, const xmlChar* text, int length) {
-        Builder::Of(c).characters(text, length);
+        if (Builder* b = Builder::Of(c))
+            b->characters(text, length);
     };
     sax->cdataBlock = sax->characters;
     sax->ignorableWhitespace = sax->characters;
     sax->comment = [](void* c, const xmlChar*) {
-        Builder::Of(c).other();
+        if (Builder* b = Builder::Of(c))
+            b->other();
     };
     sax->processingInstruction = [](void* c, const xmlChar*, const xmlChar*) {
-        Builder::Of(c).other();
+        if (Builder* b = Builder::Of(c))
+            b->other();
     };
+    // Entity references are not expanded.
     sax->reference = [](void*, const xmlChar*) {
-    }; // entity references are not expanded
+    };
     sax->startElement = nullptr;
     sax->endElement = nullptr;
 

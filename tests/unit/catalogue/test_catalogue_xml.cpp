@@ -95,6 +95,13 @@ private slots:
         const XmlDocument doc = XmlDocument::Parse(external);
         QCOMPARE(XmlRootStr(doc, "name"), QStringLiteral("ab"));
 
+        const XmlDocument internal =
+            XmlDocument::Parse("<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"XYZ<i>q</i>\">]>"
+                               "<r><name>a&e;b&e;c</name><only>&e;</only></r>");
+        QCOMPARE(XmlRootStr(internal, "name"), QStringLiteral("abc"));
+        QCOMPARE(XmlRootStr(internal, "only"), QString());
+        QCOMPARE(internal.children(internal.root()).size(), size_t(2));
+
         QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY l0 \"lol\">";
         for (int i = 1; i < 10; ++i)
             laughs += QStringLiteral(
