@@ -23,6 +23,7 @@ struct Transfer {
     qint64 maxBody = 0;
     qint64 received = 0;
     int stallSeconds = 0;
+    const std::atomic<bool>* cancel = nullptr;
     Clock::time_point lastData = Clock::now();
     QString abortReason;
 };
@@ -58,6 +59,10 @@ size_t OnData(char* data, size_t size, size_t count, void* user) {
 
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& t = *static_cast<Transfer*>(user);
+    if (t.cancel && *t.cancel) {
+        t.abortReason = QStringLiteral("cancelled");
+        return 1;
+    }
     if (t.stallSeconds > 0 && Clock::now() - t.lastData >= std::chrono::seconds(t.stallSeconds)) {
         t.abortReason = QStringLiteral("no data for %1 s").arg(t.stallSeconds);
         return 1;
@@ -85,6 +90,7 @@ HttpResult HttpClient::Fetch(const HttpRequest& request, const Sink& sink) {
     t.sink = &sink;
     t.maxBody = request.maxBodyBytes;
     t.stallSeconds = request.stallSeconds;
+    t.cancel = request.cancel;
 
     const QByteArray url = request.url.toUtf8();
     const QByteArray accept = "Accept: " + request.accept;

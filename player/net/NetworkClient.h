@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <functional>
 
 class QIODevice;
@@ -20,6 +21,7 @@ struct HttpRequest {
     int totalTimeoutMs = 0;   // bound on the whole transfer; 0: none
     qint64 maxBodyBytes = 0;  // larger bodies fail; 0: no cap
     bool noProxy = false;     // ignore proxies from the environment
+    const std::atomic<bool>* cancel = nullptr; // when set, the transfer fails soon
     QByteArray userAgent = kDefaultUserAgent;
     QByteArray accept = kDefaultAccept;
 };

@@ -15,8 +15,10 @@ namespace {
 constexpr qint64 kMaxLogoBytes = 2LL * 1024 * 1024;
 constexpr int kLogoTimeoutMs = 10000;
 
-bool Fetch(NetworkClient& client, const QString& url, const QString& file) {
+bool Fetch(NetworkClient& client, const QString& url, const QString& file,
+           const std::atomic<bool>& abort) {
     HttpRequest request;
+    request.cancel = &abort;
     request.url = url;
     request.connectTimeoutMs = kLogoTimeoutMs;
     request.totalTimeoutMs = kLogoTimeoutMs;
@@ -42,20 +44,21 @@ QImage Decode(const QString& file, const QSize& maxPicture) {
 } // namespace
 
 void DownloadLogos(quint64 serial, const std::vector<LogoJob>& jobs, const LogoOptions& options,
-                   NetworkClient& client, const std::atomic<bool>& stop,
+                   NetworkClient& client, const LogoControl& control,
                    const std::function<void(LogoPicture)>& report) {
     for (const LogoJob& job : jobs) {
-        if (stop)
+        if (control.stop)
             return;
         LogoPicture result{serial, job.id, {}};
         const QString name = UrlFileName(job.image);
         if (!name.isEmpty()) {
             const QString file = options.pathLogo + name;
-            const bool cached = QFileInfo::exists(file) || Fetch(client, job.image, file);
+            const bool cached =
+                QFileInfo::exists(file) || Fetch(client, job.image, file, control.abort);
             if (cached)
                 result.picture = Decode(file, options.maxPicture);
         }
-        if (stop)
+        if (control.stop)
             return;
         report(std::move(result));
     }
@@ -67,7 +70,8 @@ LogoWorker::LogoWorker(LogoOptions options, std::shared_ptr<NetworkClient> clien
     , client_(client ? std::move(client) : std::make_shared<HttpClient>()) {}
 
 LogoWorker::~LogoWorker() {
-    stop();
+    for (Run& run : runs_)
+        run.control->stop = run.control->abort = true;
     for (Run& run : runs_)
         run.thread->wait();
 }
@@ -75,21 +79,21 @@ LogoWorker::~LogoWorker() {
 void LogoWorker::start(quint64 serial, std::vector<LogoJob> jobs) {
     stop();
     std::erase_if(runs_, [](const Run& run) { return run.thread->isFinished(); });
-    auto flag = std::make_shared<std::atomic<bool>>(false);
+    auto control = std::make_shared<LogoControl>();
     std::unique_ptr<QThread> thread(QThread::create(
-        [this, serial, flag, jobs = std::move(jobs), options = options_, client = client_] {
-            DownloadLogos(serial, jobs, options, *client, *flag,
+        [this, serial, control, jobs = std::move(jobs), options = options_, client = client_] {
+            DownloadLogos(serial, jobs, options, *client, *control,
                           [this](LogoPicture p) { emit logoReady(p.serial, p.id, p.picture); });
-            if (!*flag)
+            if (!control->stop)
                 emit finished(serial);
         }));
     thread->start(QThread::LowPriority);
-    runs_.push_back({std::move(thread), std::move(flag)});
+    runs_.push_back({std::move(thread), std::move(control)});
 }
 
 void LogoWorker::stop() {
     for (Run& run : runs_)
-        *run.stop = true;
+        run.control->stop = true;
 }
 
 } // namespace wavelux

@@ -32,13 +32,20 @@ struct LogoOptions {
     QSize maxPicture = QSize(128, 128); // larger pictures are scaled down to fit
 };
 
+// Set from another thread: `stop` ends a run after the download in progress
+// (a new build starts), `abort` also breaks that download off (shutdown).
+struct LogoControl {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> abort{false};
+};
+
 // The logo worker's part: for each job in order, download the logo when its
 // cache file is missing (no proxy, 2 MiB cap, 10 s bound; written under a
 // temporary name and renamed), decode the cached file and report the picture.
-// A cached file is never fetched again. Checks `stop` before each row and
-// returns at once when set. Worker thread; `report` is called on it.
+// A cached file is never fetched again. Reports nothing once stopped. Worker
+// thread; `report` is called on it.
 void DownloadLogos(quint64 serial, const std::vector<LogoJob>& jobs, const LogoOptions& options,
-                   NetworkClient& client, const std::atomic<bool>& stop,
+                   NetworkClient& client, const LogoControl& control,
                    const std::function<void(LogoPicture)>& report);
 
 // Runs DownloadLogos on threads of its own. Made, started and destroyed on the
@@ -62,7 +69,7 @@ signals:
 private:
     struct Run {
         std::unique_ptr<QThread> thread;
-        std::shared_ptr<std::atomic<bool>> stop;
+        std::shared_ptr<LogoControl> control;
     };
     LogoOptions options_;
     std::shared_ptr<NetworkClient> client_;

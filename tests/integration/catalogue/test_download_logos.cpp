@@ -44,8 +44,8 @@ class TestDownloadLogos : public QObject {
         QString url(const char* path) const { return server.baseUrl() + QLatin1String(path); }
         std::map<qint32, QImage> run(const std::vector<LogoJob>& jobs, quint64 serial = 1) {
             std::map<qint32, QImage> pictures;
-            std::atomic<bool> stop{false};
-            DownloadLogos(serial, jobs, options, client, stop, [&](LogoPicture p) {
+            LogoControl control;
+            DownloadLogos(serial, jobs, options, client, control, [&](LogoPicture p) {
                 QCOMPARE(p.serial, serial);
                 QVERIFY(!pictures.count(p.id));
                 pictures[p.id] = p.picture;
@@ -136,15 +136,32 @@ private slots:
             s.server.setBody(path, Picture("PNG", Qt::red));
             jobs.push_back({i, s.url(path.constData())});
         }
-        std::atomic<bool> stop{false};
+        LogoControl control;
         std::vector<qint32> seen;
-        DownloadLogos(1, jobs, s.options, s.client, stop, [&](LogoPicture p) {
+        DownloadLogos(1, jobs, s.options, s.client, control, [&](LogoPicture p) {
             seen.push_back(p.id);
             if (seen.size() == 3)
-                stop = true;
+                control.stop = true;
         });
         QCOMPARE(seen, (std::vector<qint32>{0, 1, 2}));
         QCOMPARE(s.server.requests().size(), 3);
+    }
+
+    void shutdownBreaksOffAStalledDownload() {
+        Setup s;
+        ScriptedResponse stall;
+        stall.body = Picture("PNG", Qt::red);
+        stall.stallBeforeBodyMs = 60000;
+        s.server.setResponse("/stall.png", stall);
+        QElapsedTimer timer;
+        {
+            LogoWorker worker(s.options, std::make_shared<HttpClient>());
+            worker.start(1, {{0, s.url("/stall.png")}});
+            QTRY_COMPARE_WITH_TIMEOUT(s.server.requests().size(), 1, 5000);
+            timer.start();
+        }
+        QVERIFY(timer.elapsed() < 5000); // well before the 10 s bound
+        QVERIFY(!s.cached().contains("stall.png"));
     }
 
     void workerPostsToTheMainThreadAndSupersedes() {
