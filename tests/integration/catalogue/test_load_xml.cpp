@@ -7,6 +7,7 @@
 #include "net/HttpClient.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -226,6 +227,23 @@ private slots:
         int tag = 0;
         QVERIFY(LoadXml(c, tag, doc).downloaded);
         QCOMPARE(Titles(doc), QStringList({"Fallback"}));
+    }
+
+    void stalledPrimaryIsDroppedAfterFifteenSeconds() {
+        Run run;
+        ScriptedResponse stall;
+        stall.body = primaryZip;
+        stall.stallAfterBytes = 100;
+        stall.stallMs = 120000;
+        run.primary.setResponse(kRuPath, stall);
+        run.fallback.setBody(kRuPath, fallbackZip);
+        XmlDocument doc;
+        int tag = 0;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(LoadXml(run.context(), tag, doc).downloaded);
+        QVERIFY(timer.elapsed() >= 14000 && timer.elapsed() < 60000);
+        QCOMPARE(ReadFile(run.archive()), fallbackZip);
     }
 
     void forcedDownloadFailingKeepsEverything() {
