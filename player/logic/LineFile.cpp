@@ -1,5 +1,7 @@
 #include "logic/LineFile.h"
 
+#include "logic/OutsideText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,8 +9,6 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <array>
-#include <cerrno>
-#include <iconv.h>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -35,46 +35,12 @@ const std::array<Mark, 3>& Marks() {
     return marks;
 }
 
-struct IconvCloser {
-    void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
-};
-
-// One whole conversion with iconv; an unmappable or invalid sequence fails.
-QByteArray Iconv(const char* to, const char* from, const QByteArray& input) {
-    const iconv_t raw = iconv_open(to, from);
-    if (raw == reinterpret_cast<iconv_t>(-1))
-        Fail(QStringLiteral("no conversion from %1 to %2")
-                 .arg(QString::fromLatin1(from), QString::fromLatin1(to)));
-    std::unique_ptr<void, IconvCloser> cd(raw);
-    QByteArray output(input.size() * 4 + 4, Qt::Uninitialized);
-    char* in = const_cast<char*>(input.constData());
-    size_t inLeft = size_t(input.size());
-    char* out = output.data();
-    size_t outLeft = size_t(output.size());
-    if (iconv(raw, &in, &inLeft, &out, &outLeft) == size_t(-1))
-        Fail(QStringLiteral("bytes not convertible from %1 to %2 at offset %3")
-                 .arg(QString::fromLatin1(from), QString::fromLatin1(to))
-                 .arg(input.size() - qsizetype(inLeft)));
-    output.truncate(output.size() - qsizetype(outLeft));
-    return output;
-}
-
-std::optional<QString> DecodeStrict(QStringConverter::Encoding encoding, QByteArrayView bytes) {
-    // A mark inside the body is text: keep it.
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless |
-                                         QStringConverter::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
 QString DecodeBody(LineFileEncoding encoding, QByteArrayView body) {
     static const std::array<QStringConverter::Encoding, 5> qtEncodings{
         QStringConverter::Utf8, QStringConverter::Utf8, QStringConverter::Utf8,
         QStringConverter::Utf16LE, QStringConverter::Utf16BE};
     if (encoding == LineFileEncoding::Windows1251)
-        return QString::fromUtf8(Iconv("UTF-8", "WINDOWS-1251", body.toByteArray()));
+        return FromWindows1251(body);
     if (auto text = DecodeStrict(qtEncodings[size_t(encoding)], body))
         return *text;
     Fail(QStringLiteral("text is not valid in the encoding of its byte-order mark"));
@@ -83,7 +49,7 @@ QString DecodeBody(LineFileEncoding encoding, QByteArrayView body) {
 QByteArray EncodeBody(LineFileEncoding encoding, const QString& text) {
     switch (encoding) {
     case LineFileEncoding::Windows1251:
-        return Iconv("WINDOWS-1251", "UTF-8", text.toUtf8());
+        return ToWindows1251(text);
     case LineFileEncoding::Utf16LeBom:
     case LineFileEncoding::Utf16BeBom: {
         QStringEncoder encoder(encoding == LineFileEncoding::Utf16LeBom

@@ -170,6 +170,16 @@ public:
     void DoClick(int row);
     void DoClick2(int row);
     void DoClickizb(int row);
+    // Favourites.
+    void LoadIzb(const std::vector<StationRecord>& records);
+    void AddIzb(qint32 id, bool writefiles);
+    void DelIzb(qint32 id, bool writefiles);
+    void myMouseDown(Qt::MouseButton button);
+    void DoIzbClick(int row);
+    void DoIzbClick2(int row);
+    void obFavoritesClick();
+    // The favourite copy of catalogue row `id`, or -1.
+    int FavoriteCopyOf(qint32 id) const;
     // The row of `listRow` in `list` when it is exactly of class `rowClass`
     // (a catalogue row or favourite copy for FChannels), else -1: the index
     // into that row's array.
@@ -205,6 +215,8 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     void ConnectLists();
+    void ToggleFavorite(int id);
+    void RemoveFavoriteCopy(qint32 id, quint64 serial);
     void ShowChannelEntries(const std::vector<int>& composition);
     void StartLogos();
     void ApplyLogo(quint64 serial, qint32 id, const QImage& picture);

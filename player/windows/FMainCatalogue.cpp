@@ -26,9 +26,9 @@ using Kind = StationListModel::Kind;
 
 namespace {
 
-FChannels ToRow(StationRecord record) {
+FChannels ToRow(const StationRecord& record) {
     FChannels row;
-    row.data = std::move(record);
+    row.data = record;
     return row;
 }
 
@@ -76,6 +76,13 @@ void TMain::ConnectLists() {
     });
 
     connect(lChannel, &StationListBox::BackgroundClicked, this, &TMain::DoClick);
+    connect(lChannel, &StationListBox::IzbMouseDown, this,
+            [this](int, Qt::MouseButton button) { myMouseDown(button); });
+    connect(lIzbChannel, &StationListBox::IzbMouseDown, this,
+            [this](int, Qt::MouseButton button) { myMouseDown(button); });
+    connect(lChannel, &StationListBox::IzbChanged, this, &TMain::DoIzbClick);
+    connect(lIzbChannel, &StationListBox::IzbChanged, this, &TMain::DoIzbClick2);
+    connect(obFavorites, &QPushButton::clicked, this, &TMain::obFavoritesClick);
     connect(lIzbChannel, &StationListBox::BackgroundClicked, this, [this](int row) {
         if (FindItemParent(lIzbChannel, row, RowClass::FChannels) >= 0)
             DoClick2(row);
@@ -135,11 +142,11 @@ void TMain::CompleteCatalogueBuild(quint64 serial, CatalogueRecords records) {
     composer_ = std::make_unique<StationList>(records.channels);
     c_channels.clear();
     c_channels.reserve(records.channels.size());
-    for (StationRecord& record : records.channels)
-        c_channels.push_back(ToRow(std::move(record)));
+    for (const StationRecord& record : records.channels)
+        c_channels.push_back(ToRow(record));
     defaultLogo_ = QImage(PathMyLogo + QStringLiteral("def.jpg"));
     Createitemchannel();
-    // The favourites are marked here once they are kept.
+    LoadIzb(records.channels);
     addfilters();
     StartLogos();
     CatalogueThreadHandle = 0;
@@ -226,7 +233,7 @@ void TMain::FilterIzb(const QString& search) {
         for (const FChannels& copy : c_channelsizb)
             favourites.push_back(copy.data.name);
         for (const MyChannels& station : c_mychannels)
-            mine.push_back(station.name);
+            mine.push_back(station.data.name);
         const FavouritesPanel panel = ::wavelux::FilterIzb(favourites, mine, search);
         std::vector<StationListModel::Entry> entries{{Kind::FavoritesHeader}};
         for (int index : panel.favourites)

@@ -53,7 +53,7 @@ QVariant StationListModel::data(const QModelIndex& modelIndex, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case TextRole:
-        return station ? station->data.name : mine->name;
+        return station ? station->data.name : mine->data.name;
     case DescRole:
         return station ? station->data.genre_sait : QString();
     case IconRole:

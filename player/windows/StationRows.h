@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/catalogue/CatalogueRecords.h"
+#include "logic/userstations/MyChannelRecord.h"
 
 #include <QImage>
 #include <QString>
@@ -19,10 +20,7 @@ struct FChannels {
 
 // A station the user added; its id is its line in the user-station file.
 struct MyChannels {
-    qint32 id = 0;
-    QString name;
-    QString img; // logo file name in the user-logo folder
-    QByteArray url;
+    MyChannelRecord data;
     QImage picture;
     bool styleselected = false;
     bool active = false;

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "audio/AudioTypes.h"
+#include "logic/engine/MainThreadHandOver.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace wavelux {
+
+class AudioLibrary;
+
+// What the engine asks of the windows, always on the main thread.
+class EngineHost {
+public:
+    virtual ~EngineHost() = default;
+    // The proxy text of the settings window, or none when its box is off or
+    // the text is empty.
+    virtual std::optional<std::string> ProxyText() = 0;
+    // The volume slider, 0 to 1.
+    virtual float Volume() = 0;
+    // After buffering: start recording when a recording mode is on.
+    virtual void StartRecording() = 0;
+    // After buffering: put the equaliser on the new stream when it is on.
+    virtual void ApplyEqualizer(AudioHandle stream) = 0;
+    // A new track began (after its title was reported).
+    virtual void TrackChanged() = 0;
+};
+
+// The playback engine: the one internet stream the player plays, opened on a
+// worker per opening with retries, buffered, then played with the user's
+// volume, equaliser and recording; its titles follow the metadata. Lives on the
+// main thread; its status reaches the main window through Status, emitted on
+// the main thread.
+class PlaybackEngine : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kAgent = "zoraroruzirodeder";
+    static constexpr int kTries = 10;
+
+    explicit PlaybackEngine(EngineHost& host, QObject* parent = nullptr);
+    ~PlaybackEngine() override; // Shutdown()
+
+    // Starts the audio library. An empty text on success, else the message to
+    // show before the program ends.
+    QString InitAudio();
+    // Supersedes every opening in progress and opens `url` on a worker.
+    void PlayUrl(const QByteArray& url);
+    // Reads the current stream's title and reports it. Main thread.
+    void UpdateStreamTitle();
+    // Ends every opening, joins the workers, stops and frees the stream and the
+    // audio library. Main thread; nothing waits for it.
+    void Shutdown();
+
+    void SetBufferSeconds(int seconds) { bufferSeconds_ = seconds; }
+    int BufferSeconds() const { return bufferSeconds_; }
+
+    AudioLibrary& Audio() const { return *audio_; }
+    AudioHandle StreamHandle() const { return streamHandle_.load(); }
+    // The player bar's stop: the stream ends and is freed.
+    void StopStream();
+    quint32 OpenSerial() const { return openSerial_.load(); }
+
+    // The station marked as playing, for recording names.
+    QString CurrentStationName = QStringLiteral("unknown");
+    // Set by an opening once its stream exists; read and cleared by the main
+    // window's status handler.
+    std::atomic<bool> TitleRelayout{false};
+
+signals:
+    // 1 failed try (value: the layer's error code), 2 buffering (value:
+    // percent), 3 new title (text).
+    void Status(int code, qint64 value, const QString& text);
+
+private:
+    struct Opening;
+    void OpenStreamThread(std::shared_ptr<Opening> opening);
+    bool Current(const Opening& opening) const;
+    // Posted by the layer's callbacks; dropped when their opening is stale.
+    void PostStatus(quint32 serial, int code, qint64 value);
+    void MetaSyncProc(quint32 serial);
+    void ReapWorkers();
+
+    EngineHost& host_;
+    std::unique_ptr<AudioLibrary> audio_;
+    MainThreadHandOver handOver_;
+    std::atomic<AudioHandle> streamHandle_{0};
+    std::atomic<quint32> openSerial_{0};
+    std::mutex streamLock_;
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Worker> workers_;
+    int bufferSeconds_ = 5;
+    bool audioStarted_ = false;
+};
+
+} // namespace wavelux

@@ -1,0 +1,194 @@
+// The playback engine over the real audio layer and the project's ICY server
+// on loopback: tries, buffering, titles byte for byte, the user agent, and one
+// opening superseding another.
+#include "AudioTestConfig.h"
+#include "IcyServer.h"
+#include "audio/AudioLibrary.h"
+#include "logic/engine/multimedia.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace wavelux;
+using namespace wavelux::test;
+
+namespace {
+
+class FakeHost : public EngineHost {
+public:
+    std::optional<std::string> proxy;
+    int recordings = 0;
+    int equalizers = 0;
+    int trackChanges = 0;
+
+    std::optional<std::string> ProxyText() override { return proxy; }
+    float Volume() override { return 1.0f; }
+    void StartRecording() override { ++recordings; }
+    void ApplyEqualizer(AudioHandle) override { ++equalizers; }
+    void TrackChanged() override { ++trackChanges; }
+};
+
+struct Report {
+    int code;
+    qint64 value;
+    QString text;
+};
+
+QJsonObject Titled(const QString& metadataText, QJsonObject extra = {}) {
+    extra.insert("metaint", 8000);
+    extra.insert("icy_br", 128);
+    extra.insert("metadata", QJsonArray{Meta("at_byte", 0, metadataText)});
+    return Stream("mp3", "audio/mpeg", extra);
+}
+
+// Latin-1 code points stand for the raw bytes the server sends.
+QString Raw(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes);
+}
+
+} // namespace
+
+class EngineTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<IcyServer> server;
+    FakeHost host;
+    std::unique_ptr<PlaybackEngine> engine;
+    std::vector<Report> reports;
+
+    bool WaitForCode(int code, int timeoutMs = 8000) {
+        return QTest::qWaitFor(
+            [&] {
+                return std::any_of(reports.begin(), reports.end(),
+                                   [code](const Report& r) { return r.code == code; });
+            },
+            timeoutMs);
+    }
+    int Count(int code) const {
+        return int(std::count_if(reports.begin(), reports.end(),
+                                 [code](const Report& r) { return r.code == code; }));
+    }
+
+private slots:
+    void initTestCase() {
+        const QJsonObject sounds{{"mp3", Sound("mp3", 1000, 6)}};
+        QJsonObject routes{
+            {"/usual", Titled("StreamTitle='A - B';StreamUrl='';")},
+            {"/empty", Titled("StreamTitle='';")},
+            {"/inside", Titled("StreamTitle='AB;C';")},
+            {"/before", Titled("StreamUrl='x';StreamTitle='T';")},
+            {"/cp1251", Titled(Raw("StreamTitle='\xcf\xf0\xe8\xe2\xe5\xf2 - \xd2\xe5\xf1\xf2';"))},
+            {"/utf8", Titled(Raw("StreamTitle='\xd0\x9f\xd0\xb5\xd1\x81\xd0\xbd\xd1\x8f';"))},
+            {"/gone", QJsonObject{{"type", "status"}, {"code", 404}}},
+            {"/slow", Titled("StreamTitle='slow';", {{"rate", 2000}, {"burst", 4000}})},
+        };
+        server = std::make_unique<IcyServer>(Config(sounds, routes), IcyServerScript());
+        QVERIFY(server->ok());
+        engine = std::make_unique<PlaybackEngine>(host);
+        QCOMPARE(engine->InitAudio(), QString());
+        connect(engine.get(), &PlaybackEngine::Status, this,
+                [this](int code, qint64 value, const QString& text) {
+                    reports.push_back({code, value, text});
+                });
+    }
+
+    void init() {
+        engine->StopStream();
+        reports.clear();
+    }
+
+    void titles_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("usual") << "/usual"
+                               << "A - B";
+        QTest::newRow("empty title") << "/empty"
+                                     << "Unknown";
+        QTest::newRow("semicolon inside") << "/inside"
+                                          << "A";
+        QTest::newRow("semicolon before") << "/before"
+                                          << "Unknown";
+        QTest::newRow("windows-1251 bytes") << "/cp1251"
+                                            << "Привет - Тест";
+        QTest::newRow("utf-8 bytes") << "/utf8"
+                                     << "Песня";
+    }
+
+    void titles() {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        engine->PlayUrl(server->url(path).toUtf8());
+        QVERIFY(WaitForCode(3));
+        const auto found = std::find_if(reports.begin(), reports.end(),
+                                        [](const Report& r) { return r.code == 3; });
+        QCOMPARE(found->text, title);
+        // Buffering was reported up to the full buffer before the title.
+        QVERIFY(Count(2) >= 1);
+        QVERIFY(std::find_if(reports.begin(), reports.end(), [](const Report& r) {
+                    return r.code == 2 && r.value >= 100;
+                }) != reports.end());
+        QCOMPARE(engine->Audio().ChannelIsActive(engine->StreamHandle()), ActiveState::Playing);
+        QVERIFY(engine->TitleRelayout.load());
+    }
+
+    void everyRequestCarriesTheAgent() {
+        const QJsonArray requests = server->requests();
+        QVERIFY(!requests.isEmpty());
+        for (const auto& request : requests)
+            QCOMPARE(request.toObject().value("user_agent").toString(),
+                     QStringLiteral("zoraroruzirodeder"));
+    }
+
+    void missingStationIsTriedTenTimes() {
+        const int before = server->requestsFor("/gone").size();
+        engine->PlayUrl(server->url("/gone").toUtf8());
+        QVERIFY(QTest::qWaitFor([&] { return Count(1) == 10; }, 20000));
+        QTest::qWait(300);
+        QCOMPARE(Count(1), 10);
+        QCOMPARE(server->requestsFor("/gone").size() - before, 10);
+        QCOMPARE(Count(2) + Count(3), 0);
+        QCOMPARE(engine->StreamHandle(), AudioHandle(0));
+    }
+
+    void newerOpeningSupersedesOneStillBuffering() {
+        engine->PlayUrl(server->url("/slow").toUtf8());
+        QVERIFY(WaitForCode(2)); // the slow stream is buffering
+        const AudioHandle slow = engine->StreamHandle();
+        const quint32 serial = engine->OpenSerial();
+        engine->PlayUrl(server->url("/usual").toUtf8());
+        QVERIFY(engine->OpenSerial() > serial);
+        QVERIFY(WaitForCode(3));
+        QTest::qWait(500);
+        QStringList titles;
+        for (const Report& report : reports)
+            if (report.code == 3)
+                titles << report.text;
+        QCOMPARE(titles, QStringList{"A - B"}); // the slow station is never heard
+        QVERIFY(engine->StreamHandle() != slow);
+        QCOMPARE(engine->Audio().ChannelIsActive(slow), ActiveState::Stopped); // freed
+    }
+
+    void stopWhileBufferingEndsTheOpening() {
+        engine->PlayUrl(server->url("/slow").toUtf8());
+        QVERIFY(WaitForCode(2));
+        const int recordingsBefore = host.recordings;
+        engine->StopStream();
+        QTest::qWait(1500);
+        QCOMPARE(Count(3), 0);
+        QCOMPARE(host.recordings, recordingsBefore);
+        QCOMPARE(engine->StreamHandle(), AudioHandle(0));
+    }
+
+    void shutdownDuringAnOpeningDoesNotHang() {
+        engine->PlayUrl(server->url("/slow").toUtf8());
+        QVERIFY(WaitForCode(2));
+        engine->Shutdown(); // joins the worker that waits for this thread
+        QCOMPARE(engine->StreamHandle(), AudioHandle(0));
+        QCOMPARE(engine->InitAudio(), QString());
+    }
+
+    void cleanupTestCase() { engine.reset(); }
+};
+
+QTEST_GUILESS_MAIN(EngineTest)
+#include "test_engine.moc"

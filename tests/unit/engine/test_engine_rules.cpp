@@ -1,0 +1,120 @@
+// The engine's pure rules: the title in the metadata, the proxy text, the
+// buffer choice, and the hand-over to the main thread that a teardown can call
+// off.
+#include "logic/OutsideText.h"
+#include "logic/engine/MainThreadHandOver.h"
+#include "logic/engine/NetworkOptions.h"
+#include "logic/engine/StreamTitle.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+using namespace wavelux;
+
+class EngineRulesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void title_data() {
+        QTest::addColumn<QString>("metadata");
+        QTest::addColumn<bool>("reported");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("usual") << "StreamTitle='A - B';StreamUrl='';" << true << "A - B";
+        QTest::newRow("empty title") << "StreamTitle='';" << true << "Unknown";
+        QTest::newRow("semicolon inside") << "StreamTitle='AB;C';" << true << "A";
+        QTest::newRow("no semicolon") << "StreamTitle='Song'" << true << "Unknown";
+        QTest::newRow("semicolon before") << "StreamUrl='x';StreamTitle='T';" << true << "Unknown";
+        QTest::newRow("blanks only") << "StreamTitle='   ';" << true << "Unknown";
+        QTest::newRow("blanks kept")
+            << "StreamTitle=' In the middle ';" << true << " In the middle ";
+        QTest::newRow("apostrophe") << "StreamTitle='Rock'n'Roll';" << true << "Rock'n'Roll";
+        QTest::newRow("no title field") << "StreamUrl='http://x';" << false << "";
+        QTest::newRow("nothing") << "" << false << "";
+    }
+    void title() {
+        QFETCH(QString, metadata);
+        QFETCH(bool, reported);
+        QFETCH(QString, title);
+        const auto extracted = ExtractStreamTitle(metadata);
+        QCOMPARE(extracted.has_value(), reported);
+        if (reported)
+            QCOMPARE(*extracted, title);
+    }
+
+    void outsideText_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii") << QByteArray("Song") << "Song";
+        QTest::newRow("utf-8") << QByteArray("\xd0\x9f\xd1\x80\xd0\xb8") << "При";
+        QTest::newRow("windows-1251") << QByteArray("\xcf\xf0\xe8") << "При";
+        QTest::newRow("undefined 0x98 kept") << QByteArray("a\x98") << QString::fromLatin1("a\x98");
+    }
+    void outsideText() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(DecodeOutsideText(bytes), text);
+    }
+
+    void proxy_data() {
+        QTest::addColumn<QStringList>("fields"); // login, password, address, port
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("credentials only") << QStringList{"u", "p", "", ""} << QByteArray("u:p@");
+        QTest::newRow("server only") << QStringList{"", "", "h", "3128"} << QByteArray("h:3128");
+        QTest::newRow("both") << QStringList{"u", "p", "h", "3128"} << QByteArray("u:p@h:3128");
+        QTest::newRow("neither") << QStringList{"u", "", "h", ""} << QByteArray();
+        QTest::newRow("port missing") << QStringList{"u", "p", "h", ""} << QByteArray("u:p@");
+        QTest::newRow("password missing") << QStringList{"u", "", "h", "1"} << QByteArray("h:1");
+    }
+    void proxy() {
+        QFETCH(QStringList, fields);
+        QFETCH(QByteArray, text);
+        QCOMPARE(BuildProxyString(fields[0], fields[1], fields[2], fields[3]), text);
+    }
+
+    void buffer_data() {
+        QTest::addColumn<double>("slider");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("1") << 1.0 << 5 << "05";
+        QTest::newRow("2") << 2.0 << 15 << "15";
+        QTest::newRow("2.5 to even") << 2.5 << 15 << "15";
+        QTest::newRow("3") << 3.0 << 30 << "30";
+        QTest::newRow("3.5 to even") << 3.5 << 45 << "45";
+        QTest::newRow("5") << 5.0 << 64 << "64";
+        QTest::newRow("outside") << 7.0 << 5 << "05";
+    }
+    void buffer() {
+        QFETCH(double, slider);
+        QFETCH(int, seconds);
+        QFETCH(QString, label);
+        const BufferChoice choice = BufferChoiceFor(slider);
+        QCOMPARE(choice.seconds, seconds);
+        QCOMPARE(choice.label, label);
+    }
+
+    void handOverRunsOnTheMainThreadAndCanBeCalledOff() {
+        QObject context;
+        MainThreadHandOver handOver(&context);
+        std::atomic<bool> ranOnMain{false};
+        std::thread worker([&] {
+            handOver.Run([&] { ranOnMain = QThread::currentThread() == context.thread(); });
+        });
+        QTRY_VERIFY(ranOnMain.load());
+        worker.join();
+
+        // A worker waiting for a main thread that is busy tearing down is
+        // released without its work being run.
+        std::atomic<int> result{-1};
+        std::thread waiting([&] { result = handOver.Run([] {}) ? 1 : 0; });
+        QThread::msleep(50);
+        handOver.Cancel(); // the event loop has not run the work
+        waiting.join();
+        QCOMPARE(result.load(), 0);
+        QCoreApplication::processEvents(); // the dropped work does not run late
+        QVERIFY(!handOver.Run([] {}));
+    }
+};
+
+QTEST_GUILESS_MAIN(EngineRulesTest)
+#include "test_engine_rules.moc"
