@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/tree.h>
 #include <stdexcept>
 #include <type_traits>
 
@@ -196,6 +197,9 @@ XmlDocument XmlDocument::Parse(const QByteArray& bytes) {
     sax->endElement = nullptr;
 
     const int result = xmlParseDocument(ctxt.get());
+    // The parser's own document holds only the declarations (entities, DTD).
+    xmlFreeDoc(ctxt->myDoc);
+    ctxt->myDoc = nullptr;
     if (result != 0 || !ctxt->wellFormed || builder.failed || doc.nodes_.empty()) {
         const xmlError* e = xmlCtxtGetLastError(ctxt.get());
         throw std::runtime_error(std::string("not well-formed XML: ") +
