@@ -1,0 +1,78 @@
+#include "PlayerHandshake.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QThread>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace wavelux {
+namespace {
+
+constexpr int ProbeIntervalMs = 50;
+
+} // namespace
+
+QString PlayerRuntimeFolder() {
+    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); !runtime.isEmpty())
+        return runtime;
+    // The player's fallback; only a folder that is this user's alone is trusted.
+    const QString fallback = QStringLiteral("/tmp/wavelux-%1").arg(::geteuid());
+    struct stat info {};
+    if (::lstat(QFile::encodeName(fallback).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
+        return {};
+    return fallback;
+}
+
+bool SendPlayerQuit(const QString& runtimeFolder, int timeoutMs) {
+    if (runtimeFolder.isEmpty())
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    QLocalSocket socket;
+    socket.connectToServer(runtimeFolder + QStringLiteral("/WAVELUX"));
+    if (!socket.waitForConnected(int(deadline.remainingTime())))
+        return false;
+    socket.write("WXMESSAGES 1\n");
+    QByteArray answer;
+    while (!answer.contains('\n') && !deadline.hasExpired()) {
+        const int left = int(deadline.remainingTime());
+        const bool moved = socket.bytesToWrite() > 0 ? socket.waitForBytesWritten(left)
+                                                     : socket.waitForReadyRead(left);
+        answer += socket.readAll();
+        if (!moved)
+            break;
+    }
+    return answer == "OK\n";
+}
+
+bool PlayerHoldsLock(const QString& runtimeFolder) {
+    if (runtimeFolder.isEmpty())
+        return false;
+    const QByteArray path = QFile::encodeName(runtimeFolder + QStringLiteral("/WAVELUX.lock"));
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false; // no lock file: no player has run here
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // frees the probe's own lock at once
+    return held;
+}
+
+bool WaitForPlayerEnd(const QString& runtimeFolder, int timeoutMs,
+                      const std::function<void()>& idle) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (PlayerHoldsLock(runtimeFolder)) {
+        if (deadline.hasExpired())
+            return false;
+        if (idle)
+            idle();
+        QThread::msleep(ProbeIntervalMs);
+    }
+    return true;
+}
+
+} // namespace wavelux
