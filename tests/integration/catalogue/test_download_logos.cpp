@@ -26,6 +26,13 @@ QByteArray Picture(const char* format, QColor colour, QSize size = QSize(40, 20)
     return bytes;
 }
 
+ScriptedResponse Stalled(const QByteArray& body, int ms) {
+    ScriptedResponse r;
+    r.body = body;
+    r.stallBeforeBodyMs = ms;
+    return r;
+}
+
 } // namespace
 
 class TestDownloadLogos : public QObject {
@@ -114,10 +121,7 @@ private slots:
 
     void stalledServerIsLeftAfterTheBound() {
         Setup s;
-        ScriptedResponse stall;
-        stall.body = Picture("PNG", Qt::red);
-        stall.stallBeforeBodyMs = 60000;
-        s.server.setResponse("/slow.png", stall);
+        s.server.setResponse("/slow.png", Stalled(Picture("PNG", Qt::red), 60000));
         s.server.setBody("/next.png", Picture("PNG", Qt::red));
         QElapsedTimer timer;
         timer.start();
@@ -149,10 +153,7 @@ private slots:
 
     void shutdownBreaksOffAStalledDownload() {
         Setup s;
-        ScriptedResponse stall;
-        stall.body = Picture("PNG", Qt::red);
-        stall.stallBeforeBodyMs = 60000;
-        s.server.setResponse("/stall.png", stall);
+        s.server.setResponse("/stall.png", Stalled(Picture("PNG", Qt::red), 60000));
         QElapsedTimer timer;
         {
             LogoWorker worker(s.options, std::make_shared<HttpClient>());
@@ -166,9 +167,7 @@ private slots:
 
     void workerPostsToTheMainThreadAndSupersedes() {
         Setup s;
-        ScriptedResponse slow;
-        slow.body = Picture("PNG", Qt::red);
-        slow.stallBeforeBodyMs = 500;
+        const ScriptedResponse slow = Stalled(Picture("PNG", Qt::red), 500);
         std::vector<LogoJob> oldJobs, newJobs;
         for (int i = 0; i < 5; ++i) {
             const QByteArray path = "/s" + QByteArray::number(i) + ".png";
