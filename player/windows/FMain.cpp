@@ -14,6 +14,7 @@
 #include "windows/Forms.h"
 #include "windows/PaintedShapes.h"
 #include "windows/SettingsBulk.h"
+#include "windows/StationListModel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -30,6 +32,17 @@
 namespace wavelux {
 
 namespace {
+
+using Kind = StationListModel::Kind;
+
+// The list row that shows entry `index` of `kind`, or -1.
+int RowOfEntry(const StationListModel* rows, Kind kind, int index) {
+    const auto& entries = rows->Entries();
+    for (size_t row = 0; row < entries.size(); ++row)
+        if (entries[row].kind == kind && entries[row].index == index)
+            return int(row);
+    return -1;
+}
 
 constexpr int kClientWidth = 367;
 constexpr int kMinimumHeight = 400;
@@ -45,9 +58,11 @@ TMain::TMain(ControlServer* control)
     setMinimumHeight(kMinimumHeight);
     resize(kClientWidth, 577);
     IdH = std::make_unique<HttpClient>();
+    engine_ = std::make_unique<PlaybackEngine>(static_cast<EngineHost&>(*this));
     BuildControls();
     MakeDragHandle(this);
     ConnectLists();
+    ConnectPlayback();
     MakeDragHandle(bgTop);
     Image2->installEventFilter(this);
 
@@ -72,20 +87,31 @@ TMain::~TMain() {
 }
 
 void TMain::FormCreate() {
-    Guarded("Создание главной формы", [this] {
+    static const char* const place = "Создание главной формы";
+    const bool prepared = Guarded(place, [this] {
         CheckSettingsVersion();
         initmy();
-        // The audio library starts with the playback engine.
-        if (control_)
-            connect(control_, &ControlServer::ControlMessage, this,
-                    [this](qint64 lParam) { OnControlMessage(int(lParam)); });
-        SetLanguageCode(RegReadString(QStringLiteral("lang"), QStringLiteral("ru")));
-        // The update check, the hints, the player state and the news join
-        // these steps with their own parts of the program.
-        LoadXml();
-        StartCatalogueBuild();
-        Timer3.start();
     });
+    if (prepared) {
+        // Without sound there is no player: the message is shown and the
+        // program ends.
+        if (const QString failure = engine_->InitAudio(); !failure.isEmpty()) {
+            QMessageBox::critical(nullptr, QString(), failure);
+            throw FatalStartError(failure.toStdString());
+        }
+        Guarded(place, [this] {
+            if (control_)
+                connect(control_, &ControlServer::ControlMessage, this,
+                        [this](qint64 lParam) { OnControlMessage(int(lParam)); });
+            SetLanguageCode(RegReadString(QStringLiteral("lang"), QStringLiteral("ru")));
+            // The update check, the hints and the news join these steps with
+            // their own parts of the program.
+            InitPlayerState();
+            LoadXml();
+            StartCatalogueBuild();
+            Timer3.start();
+        });
+    }
     // The user stations are loaded in every case.
     UserStationsReady = true;
 }
@@ -133,7 +159,15 @@ void TMain::Timer3Timer() {
     if (CatalogueThreadHandle != 0 || !UserStationsReady)
         return;
     FilterChannels(QString());
-    // Replaying the remembered station joins here with the playback engine.
+    if (Forms::Config->chRememberchannel->isChecked()) {
+        if (ActiveIsCatalogueRow()) {
+            playchan(ActiveChannel.id, CurrentQuality);
+            DoClick(RowOfEntry(channelRows, Kind::Channel, ActiveChannel.id));
+        } else if (ActiveIsUserStation()) {
+            playmychan(ActiveChannel.id);
+            DoClickizb(RowOfEntry(favoriteRows, Kind::MyChannel, ActiveChannel.id));
+        }
+    }
     if (Forms::Config->chRememberchannel->isChecked() &&
         RegReadBool(QStringLiteral("zakr"), false)) {
         // Restoring sets stay-on-top on, whatever the button showed before.
@@ -163,6 +197,8 @@ void TMain::OnControlMessage(int lParam) {
 }
 
 void TMain::OnPlayerStatus(PlayerStatus code, qint64 value, const QString& text) {
+    if (engine_->TitleRelayout.exchange(false))
+        TitleRelayout = true;
     switch (code) {
     case PlayerStatus::FailedTry:
         Title->setText(QStringLiteral("not playing"));
@@ -217,11 +253,12 @@ void TMain::FormDestroy() {
     if (destroyed_)
         return;
     destroyed_ = true;
-    // Workers end before what they read goes away.
+    // Workers end before what they read goes away; the engine's openings end
+    // before the audio library is freed.
     if (logos_)
         logos_->stop();
     buildWorker_.waitForFinished();
-    // The playback engine is stopped and freed here once it exists.
+    engine_->Shutdown();
 }
 
 void TMain::moveEvent(QMoveEvent* event) {

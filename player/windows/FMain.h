@@ -3,6 +3,7 @@
 #include "logic/Activchannel.h"
 #include "logic/catalogue/CatalogueRecords.h"
 #include "logic/catalogue/XmlDocument.h"
+#include "logic/engine/multimedia.h"
 #include "windows/BorderlessWindow.h"
 #include "windows/ChoiceItems.h"
 #include "windows/FilterCombo.h"
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 class QComboBox;
@@ -36,12 +38,18 @@ class SpectrumImage;
 class StationListBox;
 class TInfomy;
 
+// The player cannot run (no sound); its message has been shown.
+class FatalStartError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Codes of the engine's status message.
 enum class PlayerStatus { FailedTry = 1, Buffering = 2, NewTitle = 3 };
 
 // The main window, the spine of the player: its control tree, its start-up
 // set-up and what its window procedure receives. Main thread only.
-class TMain : public BorderlessWindow {
+class TMain : public BorderlessWindow, public EngineHost {
     Q_OBJECT
 public:
     // `control` carries the control messages of other programs (may be null in
@@ -170,6 +178,29 @@ public:
     void DoClick(int row);
     void DoClick2(int row);
     void DoClickizb(int row);
+    // Playback.
+    PlaybackEngine& Engine() const { return *engine_; }
+    void InitPlayerState();
+    void playchan(qint32 id, int quality); // FChannels.playchan on catalogue row `id`
+    void playmychan(qint32 id);            // MyChannels.playchan on user station `id`
+    void pausechan();
+    void setact(qint32 id, const QString& classnames);
+    void setactivchannel();
+    void unsetactivchannel();
+    void StopRecording();
+    void obPlayPauseClick();
+    void obStopClick();
+    void volbarClick();
+    void DoDblClick(const StationListBox* list, int row);
+    void DoDblClickizb(int row);
+
+    // What the engine asks of the windows.
+    std::optional<std::string> ProxyText() override;
+    float Volume() override;
+    void StartRecording() override;
+    void ApplyEqualizer(AudioHandle stream) override;
+    void TrackChanged() override;
+
     // Favourites.
     void LoadIzb(const std::vector<StationRecord>& records);
     void AddIzb(qint32 id, bool writefiles);
@@ -215,6 +246,10 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     void ConnectLists();
+    void ConnectPlayback();
+    void MarkPlaying(bool active);
+    bool ActiveIsCatalogueRow() const;
+    bool ActiveIsUserStation() const;
     void ToggleFavorite(int id);
     void RemoveFavoriteCopy(qint32 id, quint64 serial);
     void ShowChannelEntries(const std::vector<int>& composition);
@@ -222,6 +257,7 @@ private:
     void ApplyLogo(quint64 serial, qint32 id, const QImage& picture);
     void CopyFavoritePictures(quint64 serial);
 
+    std::unique_ptr<PlaybackEngine> engine_;
     MainBackground* bg_ = nullptr;
     quint64 catalogueSerial_ = 0;
     bool updatePending_ = false;

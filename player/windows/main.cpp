@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <memory>
 namespace wavelux {
 
 namespace {
@@ -38,8 +39,13 @@ int PlayerMain(int argc, char** argv) {
     if (!instance.SocketPath().isEmpty())
         control.Listen(instance.SocketPath(), instance.HoldsLock());
 
-    PlayerWindows windows(&control);
-    windows.main().show();
+    std::unique_ptr<PlayerWindows> windows;
+    try {
+        windows = std::make_unique<PlayerWindows>(&control);
+    } catch (const FatalStartError&) {
+        return 1;
+    }
+    windows->main().show();
 
     QApplication::exec();
     return 0;

@@ -12,7 +12,8 @@ It prints "PORT <n>" once it listens. The configuration:
 
 {
   "sounds": {"tone": {"codec": "mp3", "tone": 1000, "seconds": 10, "bitrate": "128k",
-                      "amplitude": 0.5, "rate": 44100, "channels": 2}},
+                      "amplitude": 0.5, "rate": 44100, "channels": 2,
+                      "expr": "optional aevalsrc expression in place of the tone"}},
   "routes": {
     "/live": {"type": "stream", "sound": "tone", "content_type": "audio/mpeg",
               "metaint": 8192, "icy_br": 128, "status_line": "HTTP/1.0 200 OK",
@@ -29,8 +30,9 @@ It prints "PORT <n>" once it listens. The configuration:
   }
 }
 
-Metadata texts are JSON strings whose characters U+0000..U+00FF are the bytes
-("text"), or hexadecimal ("hex"). GET /_log answers the request log as JSON.
+Metadata texts and bodies are JSON strings whose characters U+0000..U+00FF are
+the bytes ("text", "body"), or hexadecimal ("hex"). GET /_log answers the
+request log as JSON.
 """
 
 import argparse
@@ -61,7 +63,8 @@ def make_sound(workdir, name, spec):
     amplitude = spec.get("amplitude", 0.5)
     rate = spec.get("rate", 44100)
     channels = spec.get("channels", 2)
-    wave = "%s*sin(2*PI*%s*t)" % (amplitude, tone)
+    # "expr" gives an aevalsrc expression of its own (the demo's music).
+    wave = (spec.get("expr") or "%s*sin(2*PI*%s*t)" % (amplitude, tone)).replace(",", "\\,")
     source = "aevalsrc=exprs=%s:s=%s:d=%s" % ("|".join([wave] * channels), rate, seconds)
     cmd = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source,
            "-ar", str(rate), "-b:a", spec.get("bitrate", "128k")] + args + [path]
