@@ -210,20 +210,19 @@ void TConfig::WatchKeys(QWidget* widget) {
 }
 
 bool TConfig::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease) {
-        // A release travels from the focused control up to the window: pass
-        // it on once, where it started.
-        QWidget* origin = focusWidget() ? focusWidget() : this;
-        if (watched == origin) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (!(qobject_cast<QLineEdit*>(origin) && IsTypedHotKey(key)))
-                emit KeyUp(key);
-        }
-        if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && watched == origin)
-            TimeEditKeyUp(edit);
-        return false;
+    if (event->type() != QEvent::KeyRelease)
+        return BorderlessWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // A text box keeps its releases; other controls hand them up to this
+    // window. Either way they are passed on once.
+    if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+        TimeEditKeyUp(edit);
+        if (!IsTypedHotKey(key))
+            emit KeyUp(key);
+    } else if (watched == this && !qobject_cast<QLineEdit*>(focusWidget())) {
+        emit KeyUp(key);
     }
-    return BorderlessWindow::eventFilter(watched, event);
+    return false;
 }
 
 void TConfig::showEvent(QShowEvent* event) {

@@ -40,6 +40,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, QRect place,
 
 QCheckBox* MakeCheck(QWidget* parent, const char* name, QRect place) {
     auto* box = Make<QCheckBox>(parent, name, place, "cfgCheck");
+    // Keys stay with the window's hot keys, as on the buttons.
+    box->setFocusPolicy(Qt::NoFocus);
     box->setCursor(Qt::PointingHandCursor);
     return box;
 }
