@@ -1,6 +1,7 @@
 // The real programs on loopback: a running player, the updater started with
 // the language code and its automation switch, a build signed with wxsign,
 // and what each outcome leaves in the program folder.
+#include "DeadAddress.h"
 #include "LoopbackHttpServer.h"
 #include "platform/ControlChannel.h"
 #include "platform/SingleInstance.h"
@@ -9,12 +10,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 using namespace wavelux;
+using wavelux::test::DeadLoopbackAddress;
 using wavelux::test::LoopbackHttpServer;
 using wavelux::test::ScriptedResponse;
 
@@ -35,14 +36,6 @@ bool Run(const QString& program, const QStringList& arguments) {
     process.start(program, arguments);
     return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
-}
-
-QString DeadHost() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
 } // namespace
@@ -213,7 +206,7 @@ private slots:
             script.body = oldPlayer;
         server.setResponse(UpdatePath, script);
         if (fault == "unreachable")
-            writeConfig(DeadHost());
+            writeConfig(DeadLoopbackAddress());
         auto player = startPlayer();
         QVERIFY(player->waitForStarted());
         QVERIFY(playerAnswers(20000));

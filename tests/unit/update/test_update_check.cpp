@@ -1,13 +1,14 @@
 // The version check against a scripted version service on loopback.
+#include "DeadAddress.h"
 #include "LoopbackHttpServer.h"
 #include "logic/update/CheckProgramUpdate.h"
 #include "net/HttpClient.h"
 
 #include <QElapsedTimer>
-#include <QTcpServer>
 #include <QTest>
 
 using namespace wavelux;
+using wavelux::test::DeadLoopbackAddress;
 using wavelux::test::LoopbackHttpServer;
 using wavelux::test::ScriptedResponse;
 
@@ -30,15 +31,6 @@ StartProcess Recorder(StartRecord& record, bool succeeds = true) {
         record.arguments = arguments;
         return succeeds;
     };
-}
-
-// An address on loopback where nothing listens.
-QString DeadHost() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
 } // namespace
@@ -187,7 +179,7 @@ private slots:
     void unreachableServiceStartsNothing() {
         HttpClient client;
         StartRecord started;
-        QCOMPARE(CheckProgramUpdate(client, DeadHost(), "ru", Recorder(started)),
+        QCOMPARE(CheckProgramUpdate(client, DeadLoopbackAddress(), "ru", Recorder(started)),
                  UpdateCheckOutcome::RequestFailed);
         QCOMPARE(started.calls, 0);
     }
