@@ -1,9 +1,9 @@
 #include "windows/FConfig.h"
 
-#include "logic/BufferSteps.h"
 #include "logic/InterfaceTexts.h"
 #include "logic/LogError.h"
 #include "logic/SettingsValues.h"
+#include "logic/engine/NetworkOptions.h"
 #include "logic/links/ShareAddress.h"
 #include "platform/Configuration.h"
 #include "platform/UrlOpener.h"
@@ -188,9 +188,9 @@ void TConfig::bCloseClick() {
 }
 
 void TConfig::bufbarChange() {
-    const BufferStep step = BufferStepFor(bufbar->Value());
-    BufferSeconds = step.seconds;
-    lbuffsec->setText(QString::fromLatin1(step.label));
+    const BufferChoice choice = BufferChoiceFor(bufbar->Value());
+    BufferSeconds = choice.seconds;
+    lbuffsec->setText(choice.label);
 }
 
 void TConfig::chProxyChange() {

@@ -1,6 +1,4 @@
-// The values behind two settings-window controls: the buffer slider's steps
-// and the Facebook share address of the About page.
-#include "logic/BufferSteps.h"
+// The Facebook share address of the settings window's About page.
 #include "logic/links/ShareAddress.h"
 
 #include <QTest>
@@ -8,34 +6,10 @@
 
 using namespace wavelux;
 
-class SettingsLinksTest : public QObject {
+class ShareAddressTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void bufferSteps_data() {
-        QTest::addColumn<double>("slider");
-        QTest::addColumn<int>("seconds");
-        QTest::addColumn<QString>("label");
-        QTest::newRow("1") << 1.0 << 5 << "05";
-        QTest::newRow("2") << 2.0 << 15 << "15";
-        QTest::newRow("3") << 3.0 << 30 << "30";
-        QTest::newRow("4") << 4.0 << 45 << "45";
-        QTest::newRow("5") << 5.0 << 64 << "64";
-        QTest::newRow("2.5 to the even 2") << 2.5 << 15 << "15";
-        QTest::newRow("3.5 to the even 4") << 3.5 << 45 << "45";
-        QTest::newRow("below the range") << 0.2 << 5 << "05";
-        QTest::newRow("above the range") << 7.0 << 5 << "05";
-    }
-
-    void bufferSteps() {
-        QFETCH(double, slider);
-        QFETCH(int, seconds);
-        QFETCH(QString, label);
-        const BufferStep step = BufferStepFor(slider);
-        QCOMPARE(step.seconds, seconds);
-        QCOMPARE(QString::fromLatin1(step.label), label);
-    }
-
     void formEncoding() {
         QCOMPARE(FormEncode(QStringLiteral("a b|c+d&e")), QByteArray("a+b%7Cc%2Bd%26e"));
         QCOMPARE(FormEncode(QStringLiteral("Радио")), QByteArray("%D0%A0%D0%B0%D0%B4%D0%B8%D0%BE"));
@@ -64,5 +38,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SettingsLinksTest)
-#include "test_settings_links.moc"
+QTEST_GUILESS_MAIN(ShareAddressTest)
+#include "test_share_address.moc"
