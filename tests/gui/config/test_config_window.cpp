@@ -568,6 +568,19 @@ private slots:
         config->hide();
     }
 
+    void chooserClosesWhenAnotherWindowTakesTheForeground() {
+        config->show();
+        config->setPlaner();
+        config->cbbchannel->showPopup();
+        QVERIFY(QTest::qWaitForWindowActive(chooser));
+        QTRY_VERIFY(chooser->Timer1.isActive() && chooser->PopupActive);
+        config->activateWindow();
+        QTRY_VERIFY(!chooser->isVisible());
+        QVERIFY(!chooser->PopupActive);
+        QVERIFY(!chooser->Timer1.isActive());
+        config->hide();
+    }
+
     void chosenStationKeptAcrossRebuilds() {
         // A new catalogue with the station elsewhere: still the one chosen.
         useStations({Station(0, "Beta", "http://other/med"), Station(1, "Omega", "http://o/med"),
