@@ -63,6 +63,7 @@ TMain::TMain(ControlServer* control)
     MakeDragHandle(this);
     ConnectLists();
     ConnectPlayback();
+    ConnectUserStations();
     MakeDragHandle(bgTop);
     Image2->installEventFilter(this);
 
@@ -113,7 +114,7 @@ void TMain::FormCreate() {
         });
     }
     // The user stations are loaded in every case.
-    UserStationsReady = true;
+    LoadMyChannelsAsync();
 }
 
 void TMain::initmy() {
@@ -258,6 +259,7 @@ void TMain::FormDestroy() {
     if (logos_)
         logos_->stop();
     buildWorker_.waitForFinished();
+    myChannelsWorker_.waitForFinished();
     engine_->Shutdown();
 }
 

@@ -4,6 +4,8 @@
 #include "logic/catalogue/CatalogueRecords.h"
 #include "logic/catalogue/XmlDocument.h"
 #include "logic/engine/multimedia.h"
+#include "logic/userstations/UserStationEdits.h"
+#include "platform/AppPaths.h"
 #include "windows/BorderlessWindow.h"
 #include "windows/ChoiceItems.h"
 #include "windows/FilterCombo.h"
@@ -201,6 +203,15 @@ public:
     void ApplyEqualizer(AudioHandle stream) override;
     void TrackChanged() override;
 
+    // User stations.
+    void LoadMyChannelsAsync();
+    void addmychannelClick();
+    void editmychannelClick();
+    void delchanClick();
+    // The add/edit dialog's request; an empty answer when it was carried out.
+    QString SubmitMyChannel(const AddEditRequest& request);
+    AppPaths Paths() const;
+
     // Favourites.
     void LoadIzb(const std::vector<StationRecord>& records);
     void AddIzb(qint32 id, bool writefiles);
@@ -247,6 +258,9 @@ private:
 
     void ConnectLists();
     void ConnectPlayback();
+    void ConnectUserStations();
+    void ShowMyChannels();
+    void DeleteMyChannel(qint32 id);
     void MarkPlaying(bool active);
     bool ActiveIsCatalogueRow() const;
     bool ActiveIsUserStation() const;
@@ -262,6 +276,7 @@ private:
     quint64 catalogueSerial_ = 0;
     bool updatePending_ = false;
     QFuture<void> buildWorker_;
+    QFuture<void> myChannelsWorker_;
     std::unique_ptr<StationList> composer_;
     LogoWorker* logos_ = nullptr;
     QImage defaultLogo_;

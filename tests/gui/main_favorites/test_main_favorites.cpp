@@ -1,0 +1,190 @@
+// Favourites and the user's own stations in the main window, kept in their
+// files across restarts byte for byte: a favourites file with a byte-order
+// mark and a Windows-1251 user-station file.
+#include "CatalogueFixtures.h"
+#include "LoopbackHttpServer.h"
+#include "logic/favorites/FavoriteKey.h"
+#include "windows/FMain.h"
+#include "windows/PlayerWindows.h"
+#include "windows/StationListBox.h"
+#include "windows/StationListModel.h"
+#include "windows/StyleBook.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace wavelux;
+using namespace wavelux::test;
+using Kind = StationListModel::Kind;
+
+namespace {
+
+const QByteArray kBom("\xEF\xBB\xBF");
+
+StationFixture Station(const char* title, const char* med) {
+    StationFixture station;
+    station.title = QString::fromUtf8(title);
+    station.url_med = QString::fromLatin1(med);
+    station.img.clear();
+    return station;
+}
+
+QByteArray Read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class MainFavoritesTest : public QObject {
+    Q_OBJECT
+
+public:
+    MainFavoritesTest(LoopbackHttpServer& server, QString pathapp)
+        : server(server)
+        , pathapp(std::move(pathapp)) {}
+
+private:
+    LoopbackHttpServer& server;
+    const QString pathapp;
+    QTemporaryDir work;
+    std::unique_ptr<PlayerWindows> windows;
+    TMain* main = nullptr;
+
+    QString Favorites() const { return pathapp + QStringLiteral("izbrannoe.txt"); }
+    QString UserStations() const { return pathapp + QStringLiteral("mychanel.txt"); }
+
+    void Start() {
+        windows = std::make_unique<PlayerWindows>(nullptr);
+        main = &windows->main();
+        main->show();
+        QVERIFY(QTest::qWaitFor(
+            [this] { return main->CatalogueThreadHandle == 0 && main->UserStationsReady; }, 10000));
+    }
+
+    // The favourites panel, favourite copies and user stations by name.
+    QStringList Panel() const {
+        QStringList names;
+        for (const auto& entry : main->favoriteRows->Entries()) {
+            if (entry.kind == Kind::Favorite)
+                names << QStringLiteral("*") + main->c_channelsizb[size_t(entry.index)].data.name;
+            else if (entry.kind == Kind::MyChannel)
+                names << main->c_mychannels[size_t(entry.index)].data.name;
+        }
+        return names;
+    }
+
+    int RowOf(const StationListModel* rows, Kind kind, int index) const {
+        const auto& entries = rows->Entries();
+        for (size_t row = 0; row < entries.size(); ++row)
+            if (entries[row].kind == kind && entries[row].index == index)
+                return int(row);
+        return -1;
+    }
+
+    // A press on the favourite box of a row, as the user makes it.
+    void ClickBox(StationListBox* list, int row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        const QPoint box = StationRowDelegate::IzbRect(list->visualRect(index)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box);
+        QCoreApplication::processEvents(); // the copy goes after its event
+    }
+
+private slots:
+    void initTestCase() {
+        CatalogueFixture catalogue;
+        catalogue.channels = {Station("Alpha", "http://s/a/"), Station("Beta", "http://s/b/"),
+                              Station("Gamma", "http://s/c/")};
+        const QString zip = work.filePath(QStringLiteral("c.zip"));
+        QVERIFY(MakeZip(zip, {{QStringLiteral("list.xml"), CatalogueXml(catalogue)}}, "1234567"));
+        server.setBody("/player/listradio_zip/list_russian/list_ru.zip", Read(zip));
+        // A favourites file with a byte-order mark and a line of an older
+        // station; a user-station file in Windows-1251.
+        Write(Favorites(), kBom + "unknown line\r\n" +
+                               EncodeFavoriteKey(QByteArray("http://s/b/")).toLatin1() + "\r\n");
+        Write(UserStations(),
+              test::ToWindows1251(QStringLiteral(
+                  "Моё радио|http://my/1~def.jpg\r\nВторое|http://my/2~def.jpg\r\n")));
+        Start();
+    }
+
+    void filesAreReadAtStart() {
+        QCOMPARE(Panel(), (QStringList{"*Beta", "Моё радио", "Второе"}));
+        QVERIFY(main->c_channels[1].izb);
+        QCOMPARE(main->c_mychannels[1].data.url, QByteArray("http://my/2"));
+    }
+
+    void boxesAddAndRemoveFavourites() {
+        const QByteArray before = Read(Favorites());
+        ClickBox(main->lChannel, RowOf(main->channelRows, Kind::Channel, 2)); // Gamma
+        QCOMPARE(Panel(), (QStringList{"*Beta", "*Gamma", "Моё радио", "Второе"}));
+        const QByteArray gammaKey = EncodeFavoriteKey(QByteArray("http://s/c/")).toLatin1();
+        QCOMPARE(Read(Favorites()), before + gammaKey + "\r\n");
+
+        // Unticking the copy in the panel removes the favourite and its line.
+        ClickBox(main->lIzbChannel, RowOf(main->favoriteRows, Kind::Favorite, 0)); // Beta's copy
+        QTRY_COMPARE(Panel(), (QStringList{"*Gamma", "Моё радио", "Второе"}));
+        QVERIFY(!main->c_channels[1].izb);
+        QCOMPARE(Read(Favorites()), kBom + "unknown line\r\n" + gammaKey + "\r\n");
+    }
+
+    void userStationsAreAddedAndDeletedInTheirEncoding() {
+        AddEditRequest request;
+        request.entry = {QStringLiteral("Третье"), QStringLiteral("http://my/3"), QImage()};
+        QCOMPARE(main->SubmitMyChannel(request), QString());
+        QCOMPARE(Read(UserStations()),
+                 test::ToWindows1251(QStringLiteral(
+                     "Моё радио|http://my/1~def.jpg\r\nВторое|http://my/2~def.jpg\r\n"
+                     "Третье|http://my/3~def.jpg\r\n")));
+        main->SelectedMyChannel = 0;
+        main->delchanClick();
+        QCOMPARE(Panel(), (QStringList{"*Gamma", "Второе", "Третье"}));
+        QCOMPARE(main->c_mychannels[1].data.id, 1); // renumbered
+        QCOMPARE(main->SelectedMyChannel, -1);
+        QCOMPARE(Read(UserStations()),
+                 test::ToWindows1251(QStringLiteral(
+                     "Второе|http://my/2~def.jpg\r\nТретье|http://my/3~def.jpg\r\n")));
+    }
+
+    void restartKeepsBoth() {
+        const QByteArray favorites = Read(Favorites());
+        const QByteArray stations = Read(UserStations());
+        windows.reset();
+        Start();
+        QCOMPARE(Panel(), (QStringList{"*Gamma", "Второе", "Третье"}));
+        QCOMPARE(Read(Favorites()), favorites);
+        QCOMPARE(Read(UserStations()), stations);
+    }
+
+    void cleanupTestCase() { windows.reset(); }
+};
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        qputenv(variable, (home.path() + QLatin1Char('/') + QLatin1String(variable)).toLocal8Bit());
+    QApplication app(argc, argv);
+    InstallStyleBook(app);
+    LoopbackHttpServer server;
+    QFile ini(home.filePath(QStringLiteral("wavelux.ini")));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.write("[catalogue]\nprimary_host=" + server.baseUrl().toLatin1() + "\npassword=1234567\n");
+    ini.close();
+    qputenv("WAVELUX_CONFIG", ini.fileName().toLocal8Bit());
+    MainFavoritesTest test(server, home.path() + QStringLiteral("/XDG_DATA_HOME/Wavelux/"));
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_main_favorites.moc"
