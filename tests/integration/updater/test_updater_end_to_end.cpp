@@ -3,6 +3,8 @@
 // and what each outcome leaves in the program folder.
 #include "DeadAddress.h"
 #include "LoopbackHttpServer.h"
+#include "logic/update/CheckProgramUpdate.h"
+#include "net/HttpClient.h"
 #include "platform/ControlChannel.h"
 #include "platform/SingleInstance.h"
 
@@ -174,6 +176,36 @@ private slots:
         QCOMPARE(QFile::permissions(playerFile()), oldPermissions);
         QVERIFY(!QFile::exists(path("install/WAVELUX.tmp")));
         // The new player runs and owns the single-instance marker.
+        QVERIFY(playerAnswers(20000));
+        QVERIFY(lockHeld());
+        quitPlayerAndWait();
+    }
+
+    void versionServiceStartsTheUpdater() {
+        // The player's check with the real starter: the updater it starts
+        // inherits this process's environment, automation switch included.
+        server.setBody("/player/statwinplayer/Version.php", "Wavelux_4.0.5\r\n");
+        server.setBody(UpdatePath, newBuild);
+        auto player = startPlayer();
+        QVERIFY(player->waitForStarted());
+        QVERIFY(playerAnswers(20000));
+        const QProcessEnvironment saved = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = environment();
+        env.insert("WAVELUX_UPDATER_AUTOMATE", "1");
+        for (const QString& name : env.keys())
+            qputenv(name.toLocal8Bit().constData(), env.value(name).toLocal8Bit());
+        HttpClient client;
+        const UpdateCheckOutcome outcome = CheckProgramUpdate(
+            client, server.baseUrl(), "en", StartDetachedProcess, path("install/Updater"));
+        for (const QString& name : env.keys())
+            if (saved.contains(name))
+                qputenv(name.toLocal8Bit().constData(), saved.value(name).toLocal8Bit());
+            else
+                qunsetenv(name.toLocal8Bit().constData());
+        QCOMPARE(outcome, UpdateCheckOutcome::UpdaterStarted);
+
+        QTRY_VERIFY_WITH_TIMEOUT(ReadAll(playerFile()) == newBuild, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->state() == QProcess::NotRunning, 10000);
         QVERIFY(playerAnswers(20000));
         QVERIFY(lockHeld());
         quitPlayerAndWait();
