@@ -2,6 +2,9 @@
 
 #include "logic/InterfaceTexts.h"
 #include "logic/LogError.h"
+#include "windows/FAddEdit.h"
+#include "windows/FBudChan.h"
+#include "windows/FConfig.h"
 #include "windows/FMain.h"
 #include "windows/Forms.h"
 
@@ -24,7 +27,9 @@ void SetChoiceText(QComboBox* combo, int index, int line) {
 void ApplyLanguage(bool reload) {
     Guarded("установка языка", [reload] {
         TMain& main = *Forms::Main;
-        // 1, 2: the hot-key window and the popups' favourite buttons.
+        TConfig& config = *Forms::Config;
+        // 1: the hot-key window.
+        // 2: the popups' favourite buttons.
         // 3: the "all" entries; setting the text redraws each box at once.
         SetChoiceText(main.cbZhanr, 0, 3);
         SetChoiceText(main.cbCountry, 0, 4);
@@ -34,20 +39,32 @@ void ApplyLanguage(bool reload) {
         // 5: the station-list headers.
         main.RecommendedHeaderText = GetLangLine(7);
         main.AllStationsHeaderText = GetLangLine(8);
-        // 6 to 14: the add/edit dialog, the settings window, the presets, the
-        // countdown actions, the scheduler buttons, the small windows, the
-        // tray popup and the row popups.
-        // 15: the favourites header.
+        // 6: the add/edit dialog.
+        Forms::AddEdit->ApplyLanguage();
+        // 7 to 10: the settings window, the presets, the countdown actions,
+        // the scheduler buttons.
+        for (int step : {7, 8, 9, 10})
+            ApplyConfigTexts(config, step);
+        // 11: the small windows' titles.
+        // 12: the settings window's scheduler and about pages.
+        ApplyConfigTexts(config, 12);
+        // 13: the tray popup.
+        // 14: the row popups.
+        // 15: the settings window's title and the favourites header.
+        ApplyConfigTexts(config, 15);
         main.FavoritesHeaderText = GetLangLine(62);
         // 16: the prompts of both search boxes.
         main.Edit1->setPlaceholderText(GetLangLine(86));
         main.Edit2->setPlaceholderText(GetLangLine(86));
-        // 17, 18: the title popup and the news row.
+        // 17: the title popup.
+        // 18: the news row.
         emit main.FixedTextsChanged();
         if (reload) {
-            // 19: the hints join here with the hint popups; then the catalogue
-            // of the new language; the alarm-station chooser follows it.
+            // 19.1: the hints.
+            // 19.2: the catalogue of the new language.
             main.obUpdateClick();
+            // 19.3: the alarm-station chooser, once that catalogue is ready.
+            Forms::Budilnikchan->Timer2.start();
         }
     });
 }

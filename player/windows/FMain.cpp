@@ -59,6 +59,7 @@ TMain::TMain(ControlServer* control)
     resize(kClientWidth, 577);
     IdH = std::make_unique<HttpClient>();
     engine_ = std::make_unique<PlaybackEngine>(static_cast<EngineHost&>(*this));
+    equalizer_ = std::make_unique<StreamEqualizer>(*engine_);
     BuildControls();
     MakeDragHandle(this);
     ConnectLists();

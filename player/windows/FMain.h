@@ -3,6 +3,7 @@
 #include "logic/Activchannel.h"
 #include "logic/catalogue/CatalogueRecords.h"
 #include "logic/catalogue/XmlDocument.h"
+#include "logic/engine/StreamEqualizer.h"
 #include "logic/engine/multimedia.h"
 #include "logic/userstations/UserStationEdits.h"
 #include "platform/AppPaths.h"
@@ -182,6 +183,7 @@ public:
     void DoClickizb(int row);
     // Playback.
     PlaybackEngine& Engine() const { return *engine_; }
+    StreamEqualizer& Equalizer() const { return *equalizer_; }
     void InitPlayerState();
     void playchan(qint32 id, int quality); // FChannels.playchan on catalogue row `id`
     void playmychan(qint32 id);            // MyChannels.playchan on user station `id`
@@ -198,6 +200,7 @@ public:
 
     // What the engine asks of the windows.
     std::optional<std::string> ProxyText() override;
+    int BufferSeconds() override;
     float Volume() override;
     void StartRecording() override;
     void ApplyEqualizer(AudioHandle stream) override;
@@ -272,6 +275,7 @@ private:
     void CopyFavoritePictures(quint64 serial);
 
     std::unique_ptr<PlaybackEngine> engine_;
+    std::unique_ptr<StreamEqualizer> equalizer_;
     MainBackground* bg_ = nullptr;
     quint64 catalogueSerial_ = 0;
     bool updatePending_ = false;

@@ -8,6 +8,7 @@
 #include "logic/catalogue/LoadXml.h"
 #include "logic/lists/StationList.h"
 #include "platform/Configuration.h"
+#include "windows/FBudChan.h"
 #include "windows/FConfig.h"
 #include "windows/FMain.h"
 #include "windows/FilterCombo.h"
@@ -150,6 +151,9 @@ void TMain::CompleteCatalogueBuild(quint64 serial, CatalogueRecords records) {
     addfilters();
     StartLogos();
     CatalogueThreadHandle = 0;
+    // The alarm-station chooser follows every new catalogue.
+    if (Forms::Budilnikchan)
+        Forms::Budilnikchan->Timer2.start();
     if (updatePending_) {
         updatePending_ = false;
         obUpdateClick();

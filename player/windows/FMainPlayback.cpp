@@ -41,7 +41,7 @@ void TMain::StartRecording() {
 }
 
 void TMain::ApplyEqualizer(AudioHandle) {
-    // The equaliser of the settings window joins here.
+    Forms::Config->ApplyEqualizer();
 }
 
 void TMain::TrackChanged() {

@@ -90,7 +90,7 @@ void PlaybackEngine::OpenStreamThread(std::shared_ptr<Opening> opening) {
         int seconds = 5;
         if (!handOver_.Run([&] {
                 proxy = host_.ProxyText();
-                seconds = bufferSeconds_;
+                seconds = host_.BufferSeconds();
             }))
             return;
         audio_->SetProxy(proxy);

@@ -25,6 +25,8 @@ public:
     // The proxy text of the settings window, or none when its box is off or
     // the text is empty.
     virtual std::optional<std::string> ProxyText() = 0;
+    // The network buffer length the buffer slider selects, in seconds.
+    virtual int BufferSeconds() = 0;
     // The volume slider, 0 to 1.
     virtual float Volume() = 0;
     // After buffering: start recording when a recording mode is on.
@@ -59,9 +61,6 @@ public:
     // Ends every opening, joins the workers, stops and frees the stream and the
     // audio library. Main thread; nothing waits for it.
     void Shutdown();
-
-    void SetBufferSeconds(int seconds) { bufferSeconds_ = seconds; }
-    int BufferSeconds() const { return bufferSeconds_; }
 
     AudioLibrary& Audio() const { return *audio_; }
     AudioHandle StreamHandle() const { return streamHandle_.load(); }
@@ -100,7 +99,6 @@ private:
         std::shared_ptr<std::atomic<bool>> done;
     };
     std::vector<Worker> workers_;
-    int bufferSeconds_ = 5;
     bool audioStarted_ = false;
 };
 

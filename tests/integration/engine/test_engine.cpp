@@ -22,6 +22,7 @@ public:
     int trackChanges = 0;
 
     std::optional<std::string> ProxyText() override { return proxy; }
+    int BufferSeconds() override { return 5; }
     float Volume() override { return 1.0f; }
     void StartRecording() override { ++recordings; }
     void ApplyEqualizer(AudioHandle) override { ++equalizers; }
