@@ -1,0 +1,39 @@
+#include "logic/news/NewsFetch.h"
+
+#include "logic/LogError.h"
+#include "net/NetworkClient.h"
+
+namespace wavelux {
+
+namespace {
+
+std::optional<QByteArray> Fetch(NetworkClient& client, const QString& url, const char* place) {
+    HttpRequest request;
+    request.url = url;
+    request.connectTimeoutMs = NewsConnectTimeoutMs;
+    request.totalTimeoutMs = NewsRequestTimeoutMs;
+    QByteArray body;
+    const HttpResult result = client.Get(request, body);
+    if (!result.ok) {
+        LogError(QString::fromUtf8(place), result.error);
+        return std::nullopt;
+    }
+    return body;
+}
+
+} // namespace
+
+std::optional<QByteArray> FetchNewsDocument(NetworkClient& client, const QString& host) {
+    static const char* const place = "Метод Get NEWS_BLOCK";
+    if (host.isEmpty()) {
+        LogError(QString::fromUtf8(place), QStringLiteral("no news host configured"));
+        return std::nullopt;
+    }
+    return Fetch(client, host + QLatin1String(NewsPath), place);
+}
+
+std::optional<QByteArray> FetchNewsPicture(NetworkClient& client, const QString& address) {
+    return Fetch(client, address, "Логотип новостей не скачался");
+}
+
+} // namespace wavelux
