@@ -5,8 +5,10 @@
 #include "logic/SettingsValues.h"
 #include "logic/catalogue/DownloadLogos.h"
 #include "logic/lists/StationList.h"
+#include "logic/update/CheckProgramUpdate.h"
 #include "net/HttpClient.h"
 #include "platform/AppPaths.h"
+#include "platform/Configuration.h"
 #include "platform/ControlChannel.h"
 #include "windows/FConfig.h"
 #include "windows/FInfomy.h"
@@ -106,8 +108,10 @@ void TMain::FormCreate() {
                 connect(control_, &ControlServer::ControlMessage, this,
                         [this](qint64 lParam) { OnControlMessage(int(lParam)); });
             SetLanguageCode(RegReadString(QStringLiteral("lang"), QStringLiteral("ru")));
-            // The update check, the hints and the news join these steps with
-            // their own parts of the program.
+            CheckProgramUpdate(*IdH, Configuration::Current().Text(ConfigKey::VersionHost),
+                               LanguageCode());
+            // The hints and the news join these steps with their own parts
+            // of the program.
             InitPlayerState();
             LoadXml();
             StartCatalogueBuild();

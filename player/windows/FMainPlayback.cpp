@@ -32,6 +32,10 @@ std::optional<std::string> TMain::ProxyText() {
     return text.isEmpty() ? std::nullopt : std::optional<std::string>(text.toStdString());
 }
 
+int TMain::BufferSeconds() {
+    return Forms::Config->BufferSeconds;
+}
+
 float TMain::Volume() {
     return float(volbar->value()) / 100.0f;
 }
