@@ -66,6 +66,7 @@ TMain::TMain(ControlServer* control)
     MakeDragHandle(this);
     ConnectLists();
     ConnectPlayback();
+    ConnectPlayerBar();
     ConnectUserStations();
     MakeDragHandle(bgTop);
     Image2->installEventFilter(this);

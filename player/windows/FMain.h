@@ -5,6 +5,7 @@
 #include "logic/catalogue/XmlDocument.h"
 #include "logic/engine/StreamEqualizer.h"
 #include "logic/engine/multimedia.h"
+#include "logic/playerbar/Spectrum.h"
 #include "logic/userstations/UserStationEdits.h"
 #include "platform/AppPaths.h"
 #include "windows/BorderlessWindow.h"
@@ -290,6 +291,31 @@ private:
     int resizeStartHeight_ = 0;
     ControlServer* control_ = nullptr;
     bool destroyed_ = false;
+
+    // Player bar.
+public:
+    float VolumeBeforeMute = 0;          // slider value saved by the last mute
+    SpectrumLevelArray SpectrumLevels{}; // bar heights, kept between frames
+    void obvolClick(QPushButton* sender);
+    void DoQualityClick(int index);
+    void cbQualityClosePopup();
+    void youtubeClick();
+    void Timer1Timer();
+    void DrawSpectrum();
+    void Timer2Timer();
+    void FormKeyDown(QKeyEvent* event);
+    // Also receives the settings window's key releases.
+    void FormKeyUp(QKeyEvent* event);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void ConnectPlayerBar();
+    void ShowSoundOn();
+    void SetStreamVolume();
+    // End of the player bar.
 };
 
 } // namespace wavelux
