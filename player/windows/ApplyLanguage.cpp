@@ -7,6 +7,7 @@
 #include "windows/FConfig.h"
 #include "windows/FMain.h"
 #include "windows/Forms.h"
+#include "windows/PopupTexts.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -30,6 +31,7 @@ void ApplyLanguage(bool reload) {
         TConfig& config = *Forms::Config;
         // 1: the hot-key window.
         // 2: the popups' favourite buttons.
+        ApplyPopupTexts(2);
         // 3: the "all" entries; setting the text redraws each box at once.
         SetChoiceText(main.cbZhanr, 0, 3);
         SetChoiceText(main.cbCountry, 0, 4);
@@ -50,6 +52,7 @@ void ApplyLanguage(bool reload) {
         ApplyConfigTexts(config, 12);
         // 13: the tray popup.
         // 14: the row popups.
+        ApplyPopupTexts(14);
         // 15: the settings window's title and the favourites header.
         ApplyConfigTexts(config, 15);
         main.FavoritesHeaderText = GetLangLine(62);
@@ -57,6 +60,7 @@ void ApplyLanguage(bool reload) {
         main.Edit1->setPlaceholderText(GetLangLine(86));
         main.Edit2->setPlaceholderText(GetLangLine(86));
         // 17: the title popup.
+        ApplyPopupTexts(17);
         // 18: the news row.
         emit main.FixedTextsChanged();
         if (reload) {

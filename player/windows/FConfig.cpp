@@ -84,6 +84,7 @@ TConfig::TConfig()
     MakeDragHandle(TopBarCfg);
     ConnectControls();
     ConnectScheduler();
+    ConnectRecording();
     WatchKeys(this);
     bWxsite->setText(QUrl(Configuration::Current().Text(ConfigKey::LinkSite)).host());
     FormCreate();

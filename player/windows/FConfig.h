@@ -159,6 +159,9 @@ public:
     void cbLanguageClosePopup();
     void bufbarChange();
     void chProxyChange();
+    // Recording (FConfigRecording.cpp).
+    void SliceTChange();
+    void bselectdirClick();
 
     // Equaliser.
     void DoClickEqual();
@@ -215,6 +218,7 @@ private:
     void BuildAboutPage();
     void ConnectControls();
     void ConnectScheduler();
+    void ConnectRecording();
     void WatchKeys(QWidget* widget);
     void ShowPage(QRadioButton* tab, QWidget* page);
     void ReflectScheduler();

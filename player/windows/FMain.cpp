@@ -83,6 +83,7 @@ TMain::TMain(ControlServer* control)
     Timer4.start();
 
     FormCreate();
+    ConnectPopups();
 }
 
 TMain::~TMain() {

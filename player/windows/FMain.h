@@ -316,6 +316,33 @@ private:
     void ShowSoundOn();
     void SetStreamVolume();
     // End of the player bar.
+
+    // Popups.
+    // ---- Popups and recording (FMainPopups.cpp, FMainRecording.cpp) ----
+public:
+    // Right-button releases: a catalogue row or favourite copy of `list`, a
+    // user-station row, the title area, the logo.
+    void chanMouseup(const StationListBox* list, int row, Qt::MouseButton button);
+    void myMouseup(int row, Qt::MouseButton button);
+    void TitleMouseUp(Qt::MouseButton button);
+    void LogoMouseUp(Qt::MouseButton button);
+
+    // "" not recording, "recob" the whole stream, "slice" one file per track.
+    QString RecordMode;
+    int RecordCounter = 0; // of generated recording names, for both modes
+    void obReconClick();
+    void obRecClick();
+    void obDirClick();
+    void StartStreamRecording();
+    void StartTrackRecording();
+
+private:
+    void ConnectPopups();
+    void ConnectRecording();
+    void ShowRecording(bool recording);
+    void StartEncoder(const QString& name);
+    QTimer recBlink_; // the recording dot
+    // ---- end of popups and recording ----
 };
 
 } // namespace wavelux

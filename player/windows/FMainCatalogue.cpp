@@ -11,6 +11,7 @@
 #include "windows/FBudChan.h"
 #include "windows/FConfig.h"
 #include "windows/FMain.h"
+#include "windows/FMenuchan.h"
 #include "windows/FilterCombo.h"
 #include "windows/Forms.h"
 #include "windows/StationListBox.h"
@@ -174,6 +175,8 @@ void TMain::FreeMyMemory() {
         // The rows are gone: nothing may point at them any more.
         SelectedChannel = -1;
         SelectedFavChannel = -1;
+        if (Forms::menuchan)
+            Forms::menuchan->ForgetRows();
     });
 }
 

@@ -40,16 +40,8 @@ float TMain::Volume() {
     return float(volbar->value()) / 100.0f;
 }
 
-void TMain::StartRecording() {
-    // Recording joins here when a recording mode is on.
-}
-
 void TMain::ApplyEqualizer(AudioHandle) {
     Forms::Config->ApplyEqualizer();
-}
-
-void TMain::TrackChanged() {
-    // Per-track recording restarts here under the new title.
 }
 
 void TMain::InitPlayerState() {
@@ -124,10 +116,6 @@ void TMain::setactivchannel() {
 }
 void TMain::unsetactivchannel() {
     MarkPlaying(false);
-}
-
-void TMain::StopRecording() {
-    // Recording joins here.
 }
 
 bool TMain::ActiveIsCatalogueRow() const {

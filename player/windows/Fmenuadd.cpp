@@ -1,16 +1,26 @@
 #include "windows/Fmenuadd.h"
 
 #include "windows/ApplyLanguage.h"
+#include "windows/FMain.h"
 #include "windows/Forms.h"
 #include "windows/SettingsBulk.h"
+
+#include <QPushButton>
 
 namespace wavelux {
 
 TMenuadd::TMenuadd()
-    : BorderlessWindow("Menuadd", nullptr, Qt::WindowStaysOnTopHint | Qt::Tool) {
+    : PopupWindow("Menuadd", {240, 39}, true) {
     Forms::Menuadd = this;
-    resize(240, 39);
+    SetBackground({1, 2, 238, 35}, 0.8);
+    AddIzbst = AddButton("AddIzbst", {3, 5, 228, 26}, "AddIzbstStyle1", 16);
+    connect(AddIzbst, &QPushButton::clicked, this, &TMenuadd::AddIzbstClick);
     FormCreate();
+}
+
+TMenuadd::~TMenuadd() {
+    if (Forms::Menuadd == this)
+        Forms::Menuadd = nullptr;
 }
 
 // Created last at start: every window exists, so the texts can be applied to
@@ -18,6 +28,19 @@ TMenuadd::TMenuadd()
 void TMenuadd::FormCreate() {
     ApplyLanguage(false);
     LoadMainState();
+}
+
+void TMenuadd::AddIzbstClick() {
+    TMain& main = *Forms::Main;
+    const qint32 id = main.ActiveChannel.id;
+    // The playing station may have changed while the popup was open.
+    if (!main.ActiveChannel.ischannel() || id < 0 || size_t(id) >= main.c_channels.size())
+        return;
+    if (main.c_channels[size_t(id)].data.izbcheck)
+        main.DelIzb(id, true);
+    else
+        main.AddIzb(id, true);
+    ClosePopup();
 }
 
 } // namespace wavelux
