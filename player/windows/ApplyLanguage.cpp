@@ -2,11 +2,16 @@
 
 #include "logic/InterfaceTexts.h"
 #include "logic/LogError.h"
+#include "windows/ApplyHints.h"
 #include "windows/FAddEdit.h"
 #include "windows/FBudChan.h"
 #include "windows/FConfig.h"
+#include "windows/FHotKeys.h"
+#include "windows/FInfomy.h"
 #include "windows/FMain.h"
+#include "windows/FSocsety.h"
 #include "windows/Forms.h"
+#include "windows/Ftraymenu.h"
 #include "windows/PopupTexts.h"
 
 #include <QComboBox>
@@ -30,6 +35,7 @@ void ApplyLanguage(bool reload) {
         TMain& main = *Forms::Main;
         TConfig& config = *Forms::Config;
         // 1: the hot-key window.
+        Forms::HotKeys->SetTexts();
         // 2: the popups' favourite buttons.
         ApplyPopupTexts(2);
         // 3: the "all" entries; setting the text redraws each box at once.
@@ -48,9 +54,12 @@ void ApplyLanguage(bool reload) {
         for (int step : {7, 8, 9, 10})
             ApplyConfigTexts(config, step);
         // 11: the small windows' titles.
+        Forms::Infomy->SetTexts();
+        Forms::Socsety->SetTexts();
         // 12: the settings window's scheduler and about pages.
         ApplyConfigTexts(config, 12);
         // 13: the tray popup.
+        Forms::Traymenu->SetTexts();
         // 14: the row popups.
         ApplyPopupTexts(14);
         // 15: the settings window's title and the favourites header.
@@ -62,9 +71,11 @@ void ApplyLanguage(bool reload) {
         // 17: the title popup.
         ApplyPopupTexts(17);
         // 18: the news row.
+        main.ApplyNewsLanguage();
         emit main.FixedTextsChanged();
         if (reload) {
             // 19.1: the hints.
+            ApplyHints();
             // 19.2: the catalogue of the new language.
             main.obUpdateClick();
             // 19.3: the alarm-station chooser, once that catalogue is ready.

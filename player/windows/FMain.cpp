@@ -10,6 +10,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Configuration.h"
 #include "platform/ControlChannel.h"
+#include "windows/ApplyHints.h"
 #include "windows/FConfig.h"
 #include "windows/FInfomy.h"
 #include "windows/FSocsety.h"
@@ -84,6 +85,7 @@ TMain::TMain(ControlServer* control)
 
     FormCreate();
     ConnectPopups();
+    ConnectWindowModes();
 }
 
 TMain::~TMain() {
@@ -112,9 +114,9 @@ void TMain::FormCreate() {
             SetLanguageCode(RegReadString(QStringLiteral("lang"), QStringLiteral("ru")));
             CheckProgramUpdate(*IdH, Configuration::Current().Text(ConfigKey::VersionHost),
                                LanguageCode());
-            // The hints and the news join these steps with their own parts
-            // of the program.
+            ApplyHints();
             InitPlayerState();
+            LoadNews();
             LoadXml();
             StartCatalogueBuild();
             Timer3.start();
@@ -235,14 +237,6 @@ void TMain::LayOutTitles() {
     TitleOffset = 28;
     Title2Offset = 210;
     TitleRelayout = false;
-}
-
-void TMain::RestoreFromTray() {
-    show();
-    if (isMinimized())
-        showNormal();
-    raise();
-    activateWindow();
 }
 
 void TMain::CentreOnScreen() {

@@ -343,6 +343,37 @@ private:
     void StartEncoder(const QString& name);
     QTimer recBlink_; // the recording dot
     // ---- end of popups and recording ----
+
+    // Window modes, tray, news.
+    // ---- Window modes, tray, small windows, news (FMainWindowModes.cpp, FMainNews.cpp) ----
+public:
+    void obMinClick();
+    void obMinimizClick();
+    void obSocsetiClick();
+    void obCfgClick();
+    void obTimerClick();
+    // The info button of a station row or favourite copy of `list`.
+    void DoInfoClick(const StationListBox* list, int row);
+
+    // The news entry shown or last read, and what its row shows besides its
+    // text (NewsItemText).
+    std::shared_ptr<struct NewsItems> NewsItem;
+    QString NewsDescText;
+    QImage NewsPicture;
+    bool NewsLinkVisible = false;
+    QString NewsLinkText;
+    qint32 CurrentNewsId = -1;
+    void LoadNews();
+    void Timer4Timer();
+    void LinckNews();
+    void CloseNews();
+    // The link caption and the texts of the current language.
+    void ApplyNewsLanguage();
+
+private:
+    void ConnectWindowModes();
+    void ConnectNews();
+    // ---- end of window modes, tray, news ----
 };
 
 } // namespace wavelux

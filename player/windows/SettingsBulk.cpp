@@ -4,6 +4,7 @@
 #include "logic/LogError.h"
 #include "logic/Rounding.h"
 #include "logic/SettingsValues.h"
+#include "windows/CompactMode.h"
 #include "windows/FConfig.h"
 #include "windows/FMain.h"
 #include "windows/Forms.h"
@@ -128,10 +129,13 @@ void SaveMainState() {
 void LoadMainState() {
     Guarded("Загрузка основного содержимого", [] {
         TMain& main = *Forms::Main;
+        if (main.CompactMode)
+            CompactModeOff();
         main.resize(main.width(), RegReadInteger(QStringLiteral("hheight"), 450));
-        // The window opens expanded; a compact mode saved last time is not
-        // restored, so CompactMode agrees with the layout.
-        main.CompactMode = false;
+        // A window saved compact comes back compact; "hheight" is its full
+        // height, which expanding restores.
+        if (RegReadBool(QStringLiteral("sstate"), false))
+            CompactModeOn();
         const int volume = RegReadInteger(QStringLiteral("vvol"), 100);
         main.volslide->setValue(volume);
         main.volbar->setValue(volume);

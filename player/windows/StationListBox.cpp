@@ -52,6 +52,9 @@ StationRowDelegate::Element StationListBox::ElementAt(const QPoint& point, int* 
     if (!index.isValid())
         return StationRowDelegate::Element::None;
     const auto kind = StationListModel::Kind(index.data(StationListModel::KindRole).toInt());
+    if (kind == StationListModel::Kind::News)
+        return StationRowDelegate::NewsElementAt(visualRect(index), point,
+                                                 delegate_->NewsLook().linkVisible);
     if (kind != StationListModel::Kind::Channel && kind != StationListModel::Kind::Favorite &&
         kind != StationListModel::Kind::MyChannel)
         return StationRowDelegate::Element::None;
@@ -83,6 +86,10 @@ void StationListBox::mouseReleaseEvent(QMouseEvent* event) {
         emit IzbChanged(row);
     } else if (sameElement && event->button() == Qt::LeftButton && element == Element::Info) {
         emit InfoClicked(row);
+    } else if (sameElement && event->button() == Qt::LeftButton && element == Element::NewsClose) {
+        emit NewsCloseClicked(row);
+    } else if (sameElement && event->button() == Qt::LeftButton && element == Element::NewsLink) {
+        emit NewsLinkClicked(row);
     }
 }
 

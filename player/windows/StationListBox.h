@@ -18,6 +18,10 @@ public:
 
     void SetRows(StationListModel* model);
     StationListModel* Rows() const { return rows_; }
+    // What the news row shows besides its title.
+    void SetNewsLook(std::function<StationRowDelegate::NewsRowLook()> look) {
+        delegate_->SetNewsLook(std::move(look));
+    }
 
 signals:
     void BackgroundClicked(int row);
@@ -26,6 +30,9 @@ signals:
     void IzbMouseDown(int row, Qt::MouseButton button);
     void IzbChanged(int row);
     void InfoClicked(int row);
+    // The news row's close button and its link.
+    void NewsCloseClicked(int row);
+    void NewsLinkClicked(int row);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

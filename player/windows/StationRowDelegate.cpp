@@ -47,6 +47,67 @@ StationRowDelegate::Element StationRowDelegate::ElementAt(const QRect& row, cons
     return Element::Background;
 }
 
+QRect StationRowDelegate::NewsCloseRect(const QRect& row) {
+    return QRect(row.right() - 21, row.top() + 5, 16, 16);
+}
+
+QRect StationRowDelegate::NewsLinkRect(const QRect& row) {
+    return QRect(row.right() - 120, row.bottom() - 21, 115, 18);
+}
+
+StationRowDelegate::Element StationRowDelegate::NewsElementAt(const QRect& row, const QPoint& point,
+                                                              bool linkVisible) {
+    if (!row.contains(point))
+        return Element::None;
+    if (NewsCloseRect(row).contains(point))
+        return Element::NewsClose;
+    if (linkVisible && NewsLinkRect(row).contains(point))
+        return Element::NewsLink;
+    return Element::Background;
+}
+
+void StationRowDelegate::PaintNews(QPainter* painter, const QRect& rect,
+                                   const QString& title) const {
+    const NewsRowLook look = NewsLook();
+    // icon: the news picture at the left.
+    const QRect icon(rect.left() + 5, rect.top() + 8, 70, 70);
+    if (!look.icon.isNull())
+        painter->drawImage(icon, look.icon);
+    const int textLeft = icon.right() + 9;
+    const int textRight = NewsCloseRect(rect).left() - 4;
+    QFont font = painter->font();
+    // text: the title on the top line.
+    font.setPixelSize(13);
+    font.setBold(true);
+    painter->setFont(font);
+    painter->setPen(kNameColour);
+    const QRect titleRect(textLeft, rect.top() + 5, textRight - textLeft, 18);
+    painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      painter->fontMetrics().elidedText(title, Qt::ElideRight, titleRect.width()));
+    // desc: the news text in the middle.
+    font.setPixelSize(11);
+    font.setBold(false);
+    painter->setFont(font);
+    painter->setPen(kDescColour);
+    const QRect descRect(textLeft, rect.top() + 24, rect.right() - 6 - textLeft, 38);
+    painter->drawText(descRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, look.desc);
+    // icloseNews: a small cross at the top right.
+    const QRectF cross = QRectF(NewsCloseRect(rect)).adjusted(4, 4, -4, -4);
+    painter->setPen(QPen(kHeaderColour, 1.5));
+    painter->drawLine(cross.topLeft(), cross.bottomRight());
+    painter->drawLine(cross.topRight(), cross.bottomLeft());
+    // linck with its caption linktext at the bottom right.
+    if (look.linkVisible) {
+        font.setPixelSize(11);
+        font.setBold(true);
+        painter->setFont(font);
+        painter->setPen(QColor::fromRgba(0xFF66979E));
+        painter->drawText(NewsLinkRect(rect), Qt::AlignRight | Qt::AlignVCenter, look.linkText);
+    }
+    painter->setPen(QColor(0xDE, 0xDE, 0xDE));
+    painter->drawLine(rect.left() + 3, rect.bottom(), rect.right() - 3, rect.bottom());
+}
+
 QSize StationRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
     const auto kind = Kind(index.data(StationListModel::KindRole).toInt());
@@ -80,6 +141,11 @@ void StationRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const auto kind = Kind(index.data(StationListModel::KindRole).toInt());
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    if (kind == Kind::News) {
+        PaintNews(painter, rect, index.data(StationListModel::TextRole).toString());
+        painter->restore();
+        return;
+    }
     if (kind != Kind::Channel && kind != Kind::Favorite && kind != Kind::MyChannel) {
         PaintFixed(painter, rect, index.data(StationListModel::TextRole).toString(),
                    kind == Kind::News);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QRect>
 #include <QStyledItemDelegate>
+#include <functional>
 
 namespace wavelux {
 
@@ -11,7 +13,15 @@ namespace wavelux {
 class StationRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    enum class Element { None, Background, Izb, Info };
+    enum class Element { None, Background, Izb, Info, NewsClose, NewsLink };
+
+    // What the news row shows besides its text (the title).
+    struct NewsRowLook {
+        QString desc;
+        QImage icon;
+        bool linkVisible = false;
+        QString linkText;
+    };
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -19,6 +29,12 @@ public:
     static Element ElementAt(const QRect& row, const QPoint& point, bool hasFavoriteBox);
     static QRect IzbRect(const QRect& row);
     static QRect InfoRect(const QRect& row);
+    // The news row's elements "icloseNews" and "linck" (shown or not).
+    static Element NewsElementAt(const QRect& row, const QPoint& point, bool linkVisible);
+    static QRect NewsCloseRect(const QRect& row);
+    static QRect NewsLinkRect(const QRect& row);
+    void SetNewsLook(std::function<NewsRowLook()> look) { newsLook_ = std::move(look); }
+    NewsRowLook NewsLook() const { return newsLook_ ? newsLook_() : NewsRowLook(); }
 
     // The frame of the playing animation: 9 frames in 0.5 s, looping.
     void SetAnimationFrame(int frame) { frame_ = frame % 9; }
@@ -30,8 +46,10 @@ public:
 private:
     void PaintFixed(QPainter* painter, const QRect& rect, const QString& text, bool news) const;
     void PaintPlayingMarker(QPainter* painter, const QRect& area) const;
+    void PaintNews(QPainter* painter, const QRect& rect, const QString& title) const;
 
     int frame_ = 0;
+    std::function<NewsRowLook()> newsLook_;
 };
 
 } // namespace wavelux

@@ -3,6 +3,7 @@
 #include "platform/ControlChannel.h"
 #include "platform/SingleInstance.h"
 #include "windows/FMain.h"
+#include "windows/HintPopups.h"
 #include "windows/PlayerWindows.h"
 #include "windows/StyleBook.h"
 
@@ -32,6 +33,9 @@ int PlayerMain(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    // The shared hint popup exists before any window; it is a widget, so it
+    // follows the application object.
+    HintPopupsInitialization();
     QApplication::setApplicationName(QStringLiteral("Wavelux"));
     QApplication::setQuitOnLastWindowClosed(false);
     InstallStyleBook(app);
