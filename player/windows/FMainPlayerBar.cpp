@@ -73,6 +73,23 @@ const HotKey kHotKeys[] = {
      }},
 };
 
+// A text box keeps its key releases from the window, so they are taken here.
+class TextBoxKeys : public QObject {
+public:
+    explicit TextBoxKeys(TMain& main)
+        : QObject(&main)
+        , main_(main) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease)
+            main_.FormKeyUp(static_cast<QKeyEvent*>(event));
+        return false;
+    }
+
+private:
+    TMain& main_;
+};
+
 } // namespace
 
 void TMain::ConnectPlayerBar() {
@@ -85,6 +102,9 @@ void TMain::ConnectPlayerBar() {
     connect(youtube, &QPushButton::clicked, this, &TMain::youtubeClick);
     connect(&Timer1, &QTimer::timeout, this, &TMain::Timer1Timer);
     connect(&Timer2, &QTimer::timeout, this, &TMain::Timer2Timer);
+    auto* textBoxKeys = new TextBoxKeys(*this);
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        box->installEventFilter(textBoxKeys);
 }
 
 void TMain::ShowSoundOn() {
@@ -191,7 +211,9 @@ void TMain::keyPressEvent(QKeyEvent* event) {
 }
 
 void TMain::keyReleaseEvent(QKeyEvent* event) {
-    FormKeyUp(event);
+    // Releases that come up from a text box were taken there already.
+    if (!qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+        FormKeyUp(event);
     BorderlessWindow::keyReleaseEvent(event);
 }
 

@@ -1,0 +1,486 @@
+// The player bar of the main window with the real engine and a tone station
+// served on loopback: mute and unmute, the volume keys, the quality list
+// reopening the station at its other address, the spectrum picture while the
+// tone plays, the title marquee of a long title, the video search address
+// and the hot keys, a Russian keyboard layout included.
+#include "AudioTestConfig.h"
+#include "CatalogueFixtures.h"
+#include "IcyServer.h"
+#include "LoopbackHttpServer.h"
+#include "audio/AudioLibrary.h"
+#include "platform/UrlOpener.h"
+#include "windows/FHotKeys.h"
+#include "windows/FMain.h"
+#include "windows/Forms.h"
+#include "windows/PaintedShapes.h"
+#include "windows/PlayerWindows.h"
+#include "windows/StyleBook.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace wavelux;
+using namespace wavelux::test;
+
+namespace {
+
+const char* kRuPath = "/player/listradio_zip/list_russian/list_ru.zip";
+constexpr QRgb kBar = 0xFFADADAD;
+// 3000 Hz in 256 samples at 44.1 or 48 kHz: FFT bin 17 or 16, bar 12 or 11.
+constexpr int kToneHz = 3000;
+constexpr int kToneBar = 12;
+
+int BarPixels(const QImage& picture) {
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            count += picture.pixel(x, y) == kBar;
+    return count;
+}
+
+} // namespace
+
+class PlayerBarWindowTest : public QObject {
+    Q_OBJECT
+
+public:
+    PlayerBarWindowTest(LoopbackHttpServer& catalogueHost, IcyServer& streams)
+        : catalogueHost(catalogueHost)
+        , streams(streams) {}
+
+private:
+    LoopbackHttpServer& catalogueHost;
+    IcyServer& streams;
+    QTemporaryDir work;
+    std::unique_ptr<PlayerWindows> windows;
+    TMain* main = nullptr;
+
+    int Requests(const char* path) const {
+        return int(streams.requestsFor(QString::fromLatin1(path)).size());
+    }
+    ActiveState State() const {
+        return main->Engine().Audio().ChannelIsActive(main->Engine().StreamHandle());
+    }
+    bool WaitForPlaying() const {
+        return QTest::qWaitFor([this] { return State() == ActiveState::Playing; }, 15000);
+    }
+
+    // Picks entry `index` of the quality list with the mouse.
+    void ChooseQuality(int index) {
+        main->cbQuality->showPopup();
+        QAbstractItemView* view = main->cbQuality->view();
+        QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+        const QRect rect = view->visualRect(view->model()->index(index, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        QVERIFY(QTest::qWaitFor([view] { return !view->isVisible(); }, 2000));
+    }
+
+    // A key release as the window system delivers it: to the widget with the
+    // keyboard, from where it travels up to the window.
+    void Release(int key, Qt::KeyboardModifiers modifiers, const QString& text,
+                 quint32 scanCode = 0) {
+        QKeyEvent event(QEvent::KeyRelease, key, modifiers, scanCode, 0, 0, text);
+        QWidget* target = QApplication::focusWidget();
+        QApplication::sendEvent(target ? target : main, &event);
+    }
+
+    void FocusSearchBox(bool typing) {
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        if (typing) {
+            main->panSerch->show();
+            main->Edit1->setFocus();
+            QVERIFY(QTest::qWaitFor([this] { return main->Edit1->hasFocus(); }, 2000));
+        } else if (QWidget* focus = QApplication::focusWidget()) {
+            focus->clearFocus();
+        }
+        QCOMPARE(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr, typing);
+    }
+
+private slots:
+    void initTestCase() {
+        CatalogueFixture catalogue;
+        StationFixture tone;
+        tone.title = QStringLiteral("Tone FM");
+        tone.img.clear();
+        tone.url_hi = streams.url(QStringLiteral("/hi"));
+        tone.url_med = streams.url(QStringLiteral("/med"));
+        tone.url_low = streams.url(QStringLiteral("/low"));
+        catalogue.channels = {tone};
+        catalogue.genres = {{"1", "Pop"}};
+        catalogue.countries = {{"1", "Россия"}};
+        const QString path = work.filePath(QStringLiteral("catalogue.zip"));
+        QVERIFY(MakeZip(path, {{QStringLiteral("list.xml"), CatalogueXml(catalogue)}}, "1234567"));
+        QFile archive(path);
+        QVERIFY(archive.open(QIODevice::ReadOnly));
+        catalogueHost.setBody(kRuPath, archive.readAll());
+
+        windows = std::make_unique<PlayerWindows>(nullptr);
+        main = &windows->main();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(QTest::qWaitFor([this] { return !main->Timer3.isActive(); }, 15000));
+        QCOMPARE(main->c_channels.size(), size_t(1));
+        QCOMPARE(main->CurrentQuality, 1);
+    }
+
+    void marqueeOfALongTitle() {
+        main->Timer2.stop();
+        main->OnPlayerStatus(PlayerStatus::NewTitle, 0,
+                             QStringLiteral("Очень длинное название трека: Artist feat. "
+                                            "Somebody Else - Extended Version"));
+        const int width = main->Title->width();
+        QCOMPARE(width, main->Title->fontMetrics().horizontalAdvance(main->Title->text()) + 50);
+        QVERIFY2(width >= 130, qPrintable(QString::number(width)));
+        QCOMPARE(main->Title2->width(), width);
+        QVERIFY(main->Title->isVisible() && main->Title2->isVisible());
+
+        int tick = 0;
+        auto runTo = [&](int until) {
+            while (tick < until) {
+                main->Timer2Timer();
+                ++tick;
+            }
+        };
+        auto positions = [this] {
+            return QPair<int, int>(main->Title->x(), main->Title2->x());
+        };
+        runTo(1);
+        QCOMPARE(positions(), qMakePair(27, 210));
+        // Title2 enters once Title's tail is nearer than 103 to the left side.
+        const int enters = width - 74;
+        runTo(enters - 1);
+        QCOMPARE(positions(), qMakePair(28 - (enters - 1), 210));
+        runTo(enters);
+        QCOMPARE(positions(), qMakePair(28 - enters, 209));
+        // Title parks once it has left the area completely.
+        runTo(width + 28);
+        QCOMPARE(main->Title->x(), -width);
+        runTo(width + 29);
+        QCOMPARE(main->Title->x(), 210);
+        QCOMPARE(main->Title->property("tag").toInt(), 1);
+        // ...and comes back once Title2's tail is nearer than 130.
+        const int returns = enters + 80 + width;
+        runTo(returns);
+        QCOMPARE(positions(), qMakePair(210, 210 - (returns - enters + 1)));
+        QCOMPARE(main->Title->property("tag").toInt(), 0);
+        runTo(returns + 1);
+        QCOMPARE(main->Title->x(), 209);
+
+        // An empty title does not move.
+        main->Title->setText(QString());
+        const auto still = positions();
+        main->Timer2Timer();
+        QCOMPARE(positions(), still);
+
+        // The timer drives it: a new title starts moving by itself.
+        main->Timer2.start();
+        main->OnPlayerStatus(PlayerStatus::NewTitle, 0, QStringLiteral("Short"));
+        QVERIFY(QTest::qWaitFor([this] { return main->Title->x() < 20; }, 3000));
+    }
+
+    void videoSearchAddress_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QByteArray>("query");
+        QTest::newRow("blanks, plus, ampersand, slash")
+            << QStringLiteral("AC/DC + Friends & Co")
+            << QByteArray("AC%2FDC%20%2B%20Friends%20%26%20Co");
+        QTest::newRow("Cyrillic as UTF-8, upper-case hex")
+            << QStringLiteral("Привет – ёж")
+            << QByteArray("%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82%20%E2%80%93%20%D1%91%D0%B6");
+        QTest::newRow("query and fragment marks")
+            << QStringLiteral("a=b?c#d;e") << QByteArray("a%3Db%3Fc%23d%3Be");
+        QTest::newRow("a status text")
+            << QStringLiteral("buffering - 50%") << QByteArray("buffering%20-%2050%25");
+        QTest::newRow("unreserved characters stay")
+            << QStringLiteral("A-z_0.9~") << QByteArray("A-z_0.9~");
+    }
+
+    void videoSearchAddress() {
+        QFETCH(QString, title);
+        QFETCH(QByteArray, query);
+        RecordingUrlOpener opener;
+        ScopedInstance<UrlOpener> useOpener(opener);
+        main->Title->setText(title);
+        QTest::mouseClick(main->youtube, Qt::LeftButton);
+        QCOMPARE(opener.opened.size(), 1);
+        QCOMPARE(opener.opened[0].toEncoded(),
+                 QByteArray("http://video.example:8081/results?search_query=") + query);
+    }
+
+    void muteAndUnmute() {
+        main->volbar->setValue(70);
+        QTest::mouseClick(main->obvoloff, Qt::LeftButton);
+        QCOMPARE(main->volbar->value(), 0);
+        QCOMPARE(main->volslide->value(), 0);
+        QCOMPARE(main->VolumeBeforeMute, 70.0f);
+        QVERIFY(main->obvol->isVisible() && !main->obvoloff->isVisible());
+
+        QTest::mouseClick(main->obvol, Qt::LeftButton);
+        QCOMPARE(main->volbar->value(), 70);
+        QCOMPARE(main->volslide->value(), 70);
+        QVERIFY(!main->obvol->isVisible() && main->obvoloff->isVisible());
+
+        // Moving the slider while muted turns the sound on; the next mute
+        // keeps the new value.
+        QTest::mouseClick(main->obvoloff, Qt::LeftButton);
+        main->volbar->setValue(40);
+        QVERIFY(!main->obvol->isVisible() && main->obvoloff->isVisible());
+        QCOMPARE(main->volslide->value(), 40);
+        QCOMPARE(main->VolumeBeforeMute, 70.0f);
+        QTest::mouseClick(main->obvoloff, Qt::LeftButton);
+        QCOMPARE(main->VolumeBeforeMute, 40.0f);
+        QTest::mouseClick(main->obvol, Qt::LeftButton);
+        QCOMPARE(main->volbar->value(), 40);
+        main->volbar->setValue(100);
+    }
+
+    void volumeKeys_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("typing");
+        QTest::addColumn<int>("volume");
+        QTest::newRow("up at the top") << 100 << int(Qt::Key_Up) << false << 100;
+        QTest::newRow("up") << 50 << int(Qt::Key_Up) << false << 55;
+        QTest::newRow("up near the top") << 98 << int(Qt::Key_Up) << false << 100;
+        QTest::newRow("down") << 50 << int(Qt::Key_Down) << false << 45;
+        QTest::newRow("down at the bottom") << 0 << int(Qt::Key_Down) << false << 0;
+        QTest::newRow("down near the bottom") << 3 << int(Qt::Key_Down) << false << 0;
+        QTest::newRow("down in the search box") << 50 << int(Qt::Key_Down) << true << 45;
+        QTest::newRow("left is no volume key") << 50 << int(Qt::Key_Left) << false << 50;
+    }
+
+    void volumeKeys() {
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(bool, typing);
+        QFETCH(int, volume);
+        FocusSearchBox(typing);
+        main->volbar->setValue(start);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(typing ? QApplication::focusWidget() : main, &press);
+        QCOMPARE(main->volbar->value(), volume);
+        QCOMPARE(main->volslide->value(), volume);
+        main->volbar->setValue(100);
+        main->panSerch->hide();
+    }
+
+    void qualitySwitchReopensAtTheOtherAddress() {
+        main->volbar->setValue(100);
+        main->playchan(0, main->CurrentQuality);
+        QVERIFY(WaitForPlaying());
+        QCOMPARE(Requests("/med"), 1);
+        const AudioHandle medium = main->Engine().StreamHandle();
+
+        ChooseQuality(2);
+        QCOMPARE(main->CurrentQuality, 2);
+        QCOMPARE(main->cbQuality->currentIndex(), 2);
+        QVERIFY(QTest::qWaitFor([this] { return Requests("/low") == 1; }, 10000));
+        QVERIFY(WaitForPlaying());
+        QVERIFY(main->Engine().StreamHandle() != medium);
+        QCOMPARE(Requests("/hi"), 0);
+        QCOMPARE(Requests("/med"), 1);
+    }
+
+    void spectrumShowsTheToneWhilePlaying() {
+        QCOMPARE(State(), ActiveState::Playing);
+        QImage& picture = main->Image1->picture();
+        QCOMPARE(picture.size(), QSize(165, 29));
+        QVERIFY(QTest::qWaitFor([&] { return BarPixels(picture) > 0; }, 5000));
+        // The tone's bar stands; bars far from it stay down.
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                const auto& levels = main->SpectrumLevels;
+                for (int bar = 0; bar < kSpectrumBarCount; ++bar)
+                    if (std::abs(bar - kToneBar) > 6 && levels[size_t(bar)] != 0)
+                        return false;
+                return levels[size_t(kToneBar)] > 0;
+            },
+            5000));
+        for (int x = 0; x < picture.width(); ++x)
+            if (x % 6 == 5)
+                for (int y = 0; y < picture.height(); ++y)
+                    QVERIFY2(qAlpha(picture.pixel(x, y)) == 0, "a gap between bars is painted");
+    }
+
+    void pausedKeepsItsQualityAndItsPicture() {
+        const AudioHandle low = main->Engine().StreamHandle();
+        FocusSearchBox(false);
+        Release(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QVERIFY(!main->obPlayPause->isChecked());
+        QCOMPARE(State(), ActiveState::Paused);
+        const QImage frozen = main->Image1->picture().copy();
+        QTest::qWait(200);
+        QCOMPARE(main->Image1->picture(), frozen);
+
+        // While paused a new quality is only stored.
+        ChooseQuality(0);
+        QCOMPARE(main->CurrentQuality, 0);
+        QTest::qWait(300);
+        QCOMPARE(Requests("/hi"), 0);
+
+        // Play/pause resumes the paused stream, at its old quality.
+        FocusSearchBox(false);
+        Release(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QVERIFY(main->obPlayPause->isChecked());
+        QCOMPARE(State(), ActiveState::Playing);
+        QCOMPARE(main->Engine().StreamHandle(), low);
+        QTest::qWait(300);
+        QCOMPARE(Requests("/hi"), 0);
+        QCOMPARE(Requests("/low"), 1);
+    }
+
+    void closingTheListWithoutAChoiceShowsTheQualityInUse() {
+        main->cbQuality->showPopup();
+        QVERIFY(QTest::qWaitForWindowExposed(main->cbQuality->view()->window()));
+        main->cbQuality->setCurrentIndex(1); // moved over, not clicked
+        main->cbQuality->hidePopup();
+        QCOMPARE(main->cbQuality->currentIndex(), main->CurrentQuality);
+        QCOMPARE(main->CurrentQuality, 0);
+        QCOMPARE(Requests("/med"), 1);
+        main->obStopClick();
+        QCOMPARE(State(), ActiveState::Stopped);
+    }
+
+    void hotKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<quint32>("scanCode");
+        QTest::addColumn<bool>("typing");
+        QTest::addColumn<QString>("effect");
+        const int ctrl = Qt::ControlModifier;
+        const int shift = Qt::ShiftModifier;
+        auto row = [](const char* name, int key, int modifiers, const char* text, quint32 scan,
+                      bool typing, const char* effect) {
+            QTest::newRow(name) << key << modifiers << QString::fromUtf8(text) << scan << typing
+                                << QString::fromLatin1(effect);
+        };
+        row("F1", Qt::Key_F1, 0, "", 75, false, "hot-key list");
+        row("Shift+F1 in the search box", Qt::Key_F1, shift, "", 75, true, "hot-key list");
+        row("space", Qt::Key_Space, 0, " ", 65, false, "play/pause");
+        row("space in the search box", Qt::Key_Space, 0, " ", 65, true, "");
+        row("v", Qt::Key_V, 0, "v", 55, false, "mute");
+        row("V", Qt::Key_V, shift, "V", 55, false, "");
+        row("v in the search box", Qt::Key_V, 0, "v", 55, true, "");
+        row("Russian м on the v key", 0x41C, 0, "м", 55, false, "");
+        row("Ctrl+P", Qt::Key_P, ctrl, "\x10", 33, false, "settings");
+        row("Ctrl+Shift+P", Qt::Key_P, ctrl | shift, "\x10", 33, false, "settings");
+        row("Ctrl+P in the search box", Qt::Key_P, ctrl, "\x10", 33, true, "settings");
+        row("Russian layout Ctrl+P", 0x417, ctrl, "з", 33, false, "settings");
+        row("Russian layout Ctrl+P in the search box", 0x417, ctrl, "з", 33, true, "settings");
+        row("P alone", Qt::Key_P, 0, "p", 33, false, "");
+        row("Russian з alone", 0x417, 0, "з", 33, false, "");
+        row("Ctrl+R", Qt::Key_R, ctrl, "\x12", 27, false, "record");
+        row("Russian layout Ctrl+R", 0x41A, ctrl, "к", 27, false, "record");
+        row("Ctrl+F", Qt::Key_F, ctrl, "\x06", 41, false, "favourites");
+        row("Russian layout Ctrl+Alt+F", 0x410, ctrl | Qt::AltModifier, "а", 41, false,
+            "favourites");
+        row("Ctrl+O", Qt::Key_O, ctrl, "\x0f", 32, false, "");
+    }
+
+    void hotKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(quint32, scanCode);
+        QFETCH(bool, typing);
+        QFETCH(QString, effect);
+        // No station: play/pause only changes the button's look.
+        main->ActiveChannel = {};
+        FocusSearchBox(typing);
+        QWidget* hotKeyList = Forms::HotKeys;
+        hotKeyList->hide();
+        const bool played = main->obPlayPause->isChecked();
+        const bool settings = main->obCfg->isChecked();
+        const bool favourites = main->panIzb->isVisibleTo(main);
+        QSignalSpy recon(main->obRecon, &QPushButton::clicked);
+        QSignalSpy rec(main->obRec, &QPushButton::clicked);
+
+        Release(key, Qt::KeyboardModifiers(modifiers), text, scanCode);
+
+        QStringList seen;
+        if (hotKeyList->isVisible())
+            seen << QStringLiteral("hot-key list");
+        if (main->obPlayPause->isChecked() != played)
+            seen << QStringLiteral("play/pause");
+        if (main->obvol->isVisibleTo(main))
+            seen << QStringLiteral("mute");
+        if (main->obCfg->isChecked() != settings)
+            seen << QStringLiteral("settings");
+        if (recon.size() + rec.size() > 0)
+            seen << QStringLiteral("record");
+        if (main->panIzb->isVisibleTo(main) != favourites)
+            seen << QStringLiteral("favourites");
+        QCOMPARE(seen.join(u','), effect);
+        QCOMPARE(recon.size() + rec.size(), int(effect == QLatin1String("record")));
+
+        // Back to where the row started.
+        hotKeyList->hide();
+        if (main->obPlayPause->isChecked() != played)
+            main->obPlayPause->click();
+        if (main->obvol->isVisibleTo(main))
+            main->obvolClick(main->obvol);
+        if (main->obCfg->isChecked() != settings)
+            main->obCfg->click();
+        if (main->panIzb->isVisibleTo(main) != favourites)
+            main->obFavoritesClick();
+        main->panSerch->hide();
+    }
+
+    void ctrlRStopsARecordingThatRuns() {
+        FocusSearchBox(false);
+        main->obRecon->hide();
+        main->obRec->show();
+        QSignalSpy recon(main->obRecon, &QPushButton::clicked);
+        QSignalSpy rec(main->obRec, &QPushButton::clicked);
+        Release(Qt::Key_R, Qt::ControlModifier, QStringLiteral("\x12"), 27);
+        QCOMPARE(rec.size(), 1);
+        QCOMPARE(recon.size(), 0);
+    }
+
+    void cleanupTestCase() { windows.reset(); }
+};
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+        qputenv(variable, (home.path() + QLatin1Char('/') + QLatin1String(variable)).toLocal8Bit());
+    QApplication app(argc, argv);
+    InstallStyleBook(app);
+    const QJsonObject sounds{{"tone", Sound("mp3", kToneHz, 4, 0.5)}};
+    QJsonObject routes;
+    for (const char* path : {"/hi", "/med", "/low"})
+        routes.insert(
+            QString::fromLatin1(path),
+            Stream("tone", "audio/mpeg",
+                   {{"metaint", 8000},
+                    {"icy_br", 128},
+                    {"metadata", QJsonArray{Meta("at_byte", 0, "StreamTitle='Tone';")}}}));
+    IcyServer streams(Config(sounds, routes), IcyServerScript());
+    if (!streams.ok())
+        return 1;
+    LoopbackHttpServer catalogueHost;
+    QFile ini(home.filePath(QStringLiteral("wavelux.ini")));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.write(
+        "[catalogue]\nprimary_host=" + catalogueHost.baseUrl().toLatin1() +
+        "\nfallback_host=\npassword=1234567\n[links]\nvideo_search=http://video.example:8081\n");
+    ini.close();
+    qputenv("WAVELUX_CONFIG", ini.fileName().toLocal8Bit());
+    PlayerBarWindowTest test(catalogueHost, streams);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_playerbar_window.moc"
