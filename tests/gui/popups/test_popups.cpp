@@ -443,8 +443,12 @@ private:
             popup->PopUp();
             QVERIFY(QTest::qWaitForWindowActive(popup));
             QTRY_VERIFY(popup->PopupActive && popup->Timer1.isActive());
-            main->activateWindow();
-            QTRY_VERIFY(!popup->isVisible());
+            // Another window of the desktop takes the foreground.
+            QWidget other;
+            other.setGeometry(700, 500, 120, 80);
+            other.show();
+            other.activateWindow();
+            QTRY_VERIFY2(!popup->isVisible(), qPrintable(popup->objectName()));
             QVERIFY(!popup->PopupActive);
             QTRY_VERIFY(!popup->Timer1.isActive());
         }
