@@ -4,6 +4,7 @@
 #include "AudioTestConfig.h"
 #include "IcyServer.h"
 #include "audio/AudioLibrary.h"
+#include "platform/UrlOpener.h"
 #include "windows/FConfig.h"
 #include "windows/FMain.h"
 #include "windows/Forms.h"
@@ -12,12 +13,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 using namespace wavelux;
@@ -252,6 +255,37 @@ private slots:
         QVERIFY(!main->recmig->isVisible());
         QVERIFY(Files().isEmpty()); // the claimed name was given back
         main->obStopClick();
+    }
+
+    void folderChooserAndOpeningTheFolder_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void folderChooserAndOpeningTheFolder() {
+        QFETCH(bool, confirm);
+        QTemporaryDir chosen;
+        QString caption;
+        QTimer::singleShot(200, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            caption = dialog->windowTitle();
+            dialog->setDirectory(chosen.path());
+            if (confirm)
+                static_cast<QDialog*>(dialog)->accept();
+            else
+                dialog->reject();
+        });
+        Forms::Config->bselectdirClick();
+        QCOMPARE(caption, QStringLiteral("Выбор папки"));
+        const QString folder = confirm ? chosen.path() + QLatin1Char('/') : Folder();
+        QCOMPARE(Forms::Config->lPath->text(), folder);
+        RecordingUrlOpener opener;
+        ScopedInstance<UrlOpener> useOpener(opener);
+        main->obDir->click();
+        QCOMPARE(opener.opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
+        Forms::Config->lPath->setText(Folder());
     }
 
     void recordingEndsCleanlyAtExit() {
