@@ -1,0 +1,204 @@
+// The window modes under a real X server and window manager: the "above"
+// state of stay-on-top, the share strip on the main window's top edge, hiding
+// without a tray, and hiding to and restoring from a running tray host.
+#include "windows/FMain.h"
+#include "windows/FSocsety.h"
+#include "windows/Forms.h"
+#include "windows/Ftraymenu.h"
+#include "windows/PlayerWindows.h"
+#include "windows/RoundedPanel.h"
+#include "windows/StyleBook.h"
+#include "windows/Tray.h"
+
+#include <QApplication>
+#include <QMap>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+#include <memory>
+
+using namespace wavelux;
+
+namespace {
+
+// The window manager's state atoms of `window`, as xprop reports them.
+QByteArray WmState(const QWidget* window) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window->windowHandle()->winId()),
+                 QStringLiteral("_NET_WM_STATE")});
+    xprop.waitForFinished(5000);
+    return xprop.readAllStandardOutput();
+}
+
+// The centre of the tray host's panel on the screen (the embedded icon fills
+// it); the icon's own geometry is not in screen coordinates under XEmbed.
+QPoint TrayPanelCentre() {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^panel$"),
+                  QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                  QStringLiteral("%@")});
+    search.waitForFinished(5000);
+    QMap<QString, int> values;
+    for (const QByteArray& line : search.readAllStandardOutput().split('\n'))
+        if (const int eq = line.indexOf('='); eq > 0)
+            values[QString::fromLatin1(line.left(eq))] = line.mid(eq + 1).toInt();
+    return {values.value(QStringLiteral("X")) + values.value(QStringLiteral("WIDTH")) / 2,
+            values.value(QStringLiteral("Y")) + values.value(QStringLiteral("HEIGHT")) / 2};
+}
+
+bool Run(const QString& program, const QStringList& arguments) {
+    return QProcess::execute(program, arguments) == 0;
+}
+
+} // namespace
+
+class WindowModesTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PlayerWindows> windows;
+    TMain* main = nullptr;
+    QProcess trayer;
+
+private slots:
+    void initTestCase() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the X server");
+        windows = std::make_unique<PlayerWindows>(nullptr);
+        main = &windows->main();
+        main->move(200, 200);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+    }
+
+    void stayOnTopIsTheWindowManagersAboveState() {
+        QVERIFY(!WmState(main).contains("_NET_WM_STATE_ABOVE"));
+        main->obZakr->click();
+        QVERIFY(main->obZakr->isChecked());
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QTRY_VERIFY(WmState(main).contains("_NET_WM_STATE_ABOVE"));
+        main->obZakr->click();
+        QTRY_VERIFY(!WmState(main).contains("_NET_WM_STATE_ABOVE"));
+        QCOMPARE(main->obZakr->property("tag").toInt(), 0);
+    }
+
+    void shareStripStandsOnTheMainWindow() {
+        main->move(200, 0);
+        QTRY_COMPARE(main->y(), 0);
+        main->obSocseti->click();
+        TSocsety& strip = *Forms::Socsety;
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        QTRY_COMPARE(main->y(), 31);
+        // The strip's body (its window's bottom) meets the main window's top.
+        QTRY_COMPARE(strip.geometry().bottom() + 1, main->geometry().top());
+        QCOMPARE(strip.x(), main->x() + 25);
+        QVERIFY(WmState(&strip).contains("_NET_WM_STATE_ABOVE"));
+        main->move(260, 300);
+        QTRY_COMPARE(strip.geometry().bottom() + 1, main->geometry().top());
+        main->obSocseti->click();
+        QTRY_VERIFY(!strip.isVisible());
+        QCOMPARE(main->y(), 300);
+    }
+
+    void withoutTrayHidingMinimises() {
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        main->obMin->click();
+        QTRY_VERIFY(main->isMinimized());
+        QTRY_VERIFY(WmState(main).contains("_NET_WM_STATE_HIDDEN"));
+        main->RestoreFromTray();
+        QTRY_VERIFY(!main->isMinimized());
+        QTRY_VERIFY(main->isVisible());
+    }
+
+    void hideToTrayAndRestoreWithATrayHost() {
+        if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+            QSKIP("no tray host");
+        // A small tray that reserves no screen area, so other windows keep theirs.
+        trayer.start(QStringLiteral("trayer"),
+                     {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                      QStringLiteral("right"), QStringLiteral("--SetPartialStrut"),
+                      QStringLiteral("false"), QStringLiteral("--SetDockType"),
+                      QStringLiteral("false"), QStringLiteral("--widthtype"),
+                      QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24")});
+        QVERIFY(trayer.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+
+        main->obMinimiz->click(); // compact: it must come back compact
+        QTRY_COMPARE(main->height(), 99);
+        QTest::qWait(200);
+        main->obMin->click();
+        QTRY_VERIFY(main->isHidden());
+        QVERIFY(TrayIcon() && TrayIcon()->isVisible());
+        QCOMPARE(TrayIcon()->toolTip(), QStringLiteral("Wavelux"));
+        QTRY_VERIFY_WITH_TIMEOUT(TrayPanelCentre() != QPoint(0, 0), 5000);
+
+        // A right press opens the tray popup at the cursor, kept on the screen.
+        QTest::qWait(300);
+        const QPoint icon = TrayPanelCentre();
+        int contexts = 0;
+        connect(TrayIcon(), &QSystemTrayIcon::activated, this,
+                [&contexts](QSystemTrayIcon::ActivationReason reason) {
+                    contexts += reason == QSystemTrayIcon::Context;
+                });
+        QVERIFY(Run(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QString::number(icon.x()),
+                     QString::number(icon.y()), QStringLiteral("mousedown"), QStringLiteral("3"),
+                     QStringLiteral("mouseup"), QStringLiteral("3")}));
+        TTraymenu& menu = *Forms::Traymenu;
+        QTRY_COMPARE(contexts, 1);
+        QTRY_VERIFY(menu.isVisible());
+        const QRect screen = menu.screen()->geometry();
+        QVERIFY(screen.contains(menu.geometry()));
+        QVERIFY(qAbs(menu.geometry().right() + 1 - icon.x()) <= 1 ||
+                menu.geometry().right() == screen.right());
+
+        // A left press restores the window in the mode it had and removes the icon.
+        QVERIFY(Run(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QString::number(icon.x()),
+                     QString::number(icon.y()), QStringLiteral("mousedown"), QStringLiteral("1"),
+                     QStringLiteral("mouseup"), QStringLiteral("1")}));
+        QTRY_VERIFY(main->isVisible());
+        QVERIFY(!TrayIcon()->isVisible());
+        QVERIFY(main->CompactMode);
+        QTRY_COMPARE(main->height(), 99);
+        QTRY_VERIFY(!menu.isVisible());
+        main->obMinimiz->click();
+        QCOMPARE(main->height(), main->FullHeight);
+    }
+
+    void trayPopupCloseEntryRemovesTheIconAndEnds() {
+        if (trayer.state() != QProcess::Running)
+            QSKIP("no tray host");
+        main->obMin->click();
+        QTRY_VERIFY(main->isHidden());
+        QVERIFY(TrayIcon()->isVisible());
+        Forms::Traymenu->Button2->click();
+        QVERIFY(!TrayIcon()->isVisible());
+        QVERIFY(!main->isVisible());
+    }
+
+    void cleanupTestCase() {
+        windows.reset();
+        if (trayer.state() == QProcess::Running) {
+            trayer.terminate();
+            trayer.waitForFinished(3000);
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+        qputenv(variable, (home.path() + QLatin1Char('/') + QLatin1String(variable)).toLocal8Bit());
+    QApplication app(argc, argv);
+    InstallStyleBook(app);
+    WindowModesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_window_modes.moc"
