@@ -94,12 +94,19 @@ class ConfigWindowTest : public QObject {
     // Shows the message box's text once Loadequal has opened it.
     QString loadPresetExpectingBox(int index) {
         auto text = std::make_shared<QString>();
-        QTimer::singleShot(0, [text] {
+        // Polls until the box is up: it becomes the active modal widget only
+        // once its own event loop runs.
+        auto* poll = new QTimer(this);
+        poll->setInterval(10);
+        connect(poll, &QTimer::timeout, this, [text, poll] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 *text = box->text();
                 box->accept();
+                poll->deleteLater();
+                poll->stop();
             }
         });
+        poll->start();
         config->cbSettinggsequal->setCurrentIndex(index);
         config->DoClickEqual();
         return *text;
@@ -114,7 +121,7 @@ private slots:
         QVERIFY(config && chooser);
         // The presets as the installation seeds them.
         QDir().mkpath(main->PathEq);
-        const QDir seed(QStringLiteral(WAVELUX_FIXTURES "/../../player/resources/seed/eq"));
+        const QDir seed(QStringLiteral(WAVELUX_SOURCE_DIR "/player/resources/seed/eq"));
         for (const QString& name : seed.entryList(QDir::Files)) {
             QFile::remove(main->PathEq + name);
             QVERIFY(QFile::copy(seed.filePath(name), main->PathEq + name));

@@ -107,7 +107,7 @@ private slots:
     }
 
     void everyShippedPresetLoads() {
-        const QDir seed(QStringLiteral(WAVELUX_FIXTURES "/../../player/resources/seed/eq"));
+        const QDir seed(QStringLiteral(WAVELUX_SOURCE_DIR "/player/resources/seed/eq"));
         const std::vector<MyEqual> items = MakeEqualizerItems(seed.path() + u'/', QString());
         for (const MyEqual& item : items) {
             const PresetValues preset = ReadPresetFile(item.fname);
