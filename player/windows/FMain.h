@@ -313,7 +313,6 @@ protected:
 
 private:
     void ConnectPlayerBar();
-    void ShowSoundOn();
     void SetStreamVolume();
     // End of the player bar.
 

@@ -70,7 +70,11 @@ void TMain::playchan(qint32 id, int quality) {
 void TMain::playmychan(qint32 id) {
     if (id < 0 || size_t(id) >= c_mychannels.size())
         return;
-    engine_->PlayUrl(c_mychannels[size_t(id)].data.url);
+    // A paused stream resumes, whichever station it belongs to.
+    if (engine_->Audio().ChannelIsActive(engine_->StreamHandle()) == ActiveState::Paused)
+        engine_->Audio().ChannelPlay(engine_->StreamHandle(), false);
+    else
+        engine_->PlayUrl(c_mychannels[size_t(id)].data.url);
     setact(id, QStringLiteral("MyChannels"));
     obPlayPause->setChecked(true);
     Logo->setPixmap(QPixmap::fromImage(c_mychannels[size_t(id)].picture));
@@ -163,8 +167,9 @@ void TMain::obStopClick() {
 
 void TMain::volbarClick() {
     volslide->setValue(volbar->value());
-    engine_->Audio().ChannelSetAttribute(engine_->StreamHandle(), ChannelAttribute::Volume,
-                                         Volume());
+    obvol->hide(); // the sound counts as on
+    obvoloff->show();
+    SetStreamVolume();
 }
 
 void TMain::DoDblClick(const StationListBox* list, int row) {

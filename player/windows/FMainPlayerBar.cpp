@@ -94,7 +94,6 @@ private:
 
 void TMain::ConnectPlayerBar() {
     // Any change of the slider, the mute's own included, means sound on.
-    connect(volbar, &QSlider::valueChanged, this, &TMain::ShowSoundOn);
     for (QPushButton* button : {obvol, obvoloff})
         connect(button, &QPushButton::clicked, this, [this, button] { obvolClick(button); });
     connect(cbQuality, &QComboBox::activated, this, &TMain::DoQualityClick);
@@ -105,11 +104,6 @@ void TMain::ConnectPlayerBar() {
     auto* textBoxKeys = new TextBoxKeys(*this);
     for (QLineEdit* box : findChildren<QLineEdit*>())
         box->installEventFilter(textBoxKeys);
-}
-
-void TMain::ShowSoundOn() {
-    obvol->hide();
-    obvoloff->show();
 }
 
 void TMain::SetStreamVolume() {

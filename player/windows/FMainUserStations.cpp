@@ -8,6 +8,7 @@
 #include "platform/AppPaths.h"
 #include "windows/FAddEdit.h"
 #include "windows/FMain.h"
+#include "windows/FMenumy.h"
 #include "windows/Forms.h"
 #include "windows/StationListBox.h"
 #include "windows/StationListModel.h"
@@ -135,6 +136,7 @@ void TMain::DeleteMyChannel(qint32 id) {
     for (size_t index = 0; index < c_mychannels.size(); ++index)
         c_mychannels[index].data = outcome.stations[index];
     SelectedMyChannel = -1;
+    Forms::Menumy->ForgetRows();
     ShowMyChannels();
 }
 

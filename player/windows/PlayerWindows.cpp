@@ -25,7 +25,17 @@ PlayerWindows::PlayerWindows(ControlServer* control)
     , menumy_(std::make_unique<TMenumy>())
     , menutitle_(std::make_unique<TMenutitle>())
     , hotKeys_(std::make_unique<THotKeys>())
-    , menuadd_(std::make_unique<TMenuadd>()) {}
+    , menuadd_(std::make_unique<TMenuadd>()) {
+    // What the settings window and the dialog act on in the main window.
+    TMain* main = main_.get();
+    config_->Equalizer = &main->Equalizer();
+    QObject::connect(config_.get(), &TConfig::PlayAlarmStation, main,
+                     [main](int row) { main->playchan(row, main->CurrentQuality); });
+    QObject::connect(config_.get(), &TConfig::StopPlayback, main, &TMain::obStopClick);
+    QObject::connect(config_.get(), &TConfig::KeyUp, main, &TMain::FormKeyUp);
+    addEdit_->SetSubmitHandler(
+        [main](const AddEditRequest& request) { return main->SubmitMyChannel(request); });
+}
 
 PlayerWindows::~PlayerWindows() {
     menuadd_.reset();
