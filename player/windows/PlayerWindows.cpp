@@ -12,6 +12,8 @@
 #include "windows/Fmenuadd.h"
 #include "windows/Ftraymenu.h"
 
+#include <QKeyEvent>
+
 namespace wavelux {
 
 PlayerWindows::PlayerWindows(ControlServer* control)
