@@ -364,27 +364,21 @@ AudioHandle AudioLibrary::ChannelSetFX(AudioHandle channel, FxType type, int pri
     return succeed(fx);
 }
 
+AudioHandle AudioLibrary::ChannelOfEffect(AudioHandle fx) {
+    std::lock_guard lock(mutex_);
+    const auto it = effects_.find(fx);
+    return it == effects_.end() ? 0 : it->second;
+}
+
 bool AudioLibrary::FXSetParameters(AudioHandle fx, const PeakEqParams& params) {
-    AudioHandle channel = 0;
-    {
-        std::lock_guard lock(mutex_);
-        const auto it = effects_.find(fx);
-        channel = it == effects_.end() ? 0 : it->second;
-    }
-    const auto s = stream(channel);
+    const auto s = stream(ChannelOfEffect(fx));
     if (!s)
         return fail(AudioError::Handle, false);
     return s->dsp().setBand(fx, params) ? succeed(true) : fail(AudioError::IllegalParam, false);
 }
 
 bool AudioLibrary::FXGetParameters(AudioHandle fx, PeakEqParams& params) {
-    AudioHandle channel = 0;
-    {
-        std::lock_guard lock(mutex_);
-        const auto it = effects_.find(fx);
-        channel = it == effects_.end() ? 0 : it->second;
-    }
-    const auto s = stream(channel);
+    const auto s = stream(ChannelOfEffect(fx));
     if (!s)
         return fail(AudioError::Handle, false);
     const auto band = s->dsp().band(fx, params.band);

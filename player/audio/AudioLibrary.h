@@ -82,6 +82,8 @@ public:
     bool EncodeStop(AudioHandle channelOrEncoder); // closes the input and waits for the program
 
 private:
+    // The stream an effect is on, 0 for none.
+    AudioHandle ChannelOfEffect(AudioHandle fx);
     struct Sync {
         AudioHandle channel;
         SyncCallback callback;

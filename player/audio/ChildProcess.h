@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/UniqueFd.h"
+#include "common/UniqueFd.h"
 
 #include <chrono>
 #include <optional>

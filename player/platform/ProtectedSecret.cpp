@@ -1,6 +1,6 @@
 #include "platform/ProtectedSecret.h"
 
-#include "platform/UniqueFd.h"
+#include "common/UniqueFd.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -66,13 +66,13 @@ JobOutcome RunBounded(QKeychain::Job* job, int timeoutMs) {
 std::optional<QByteArray> ReadKeyFile(const QString& path) {
     UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
-    if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+    if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
         info.st_uid != ::geteuid() || info.st_size != KeySize)
         return std::nullopt;
-    if ((info.st_mode & 077) != 0 && ::fchmod(fd.Get(), 0600) != 0)
+    if ((info.st_mode & 077) != 0 && ::fchmod(fd.get(), 0600) != 0)
         return std::nullopt;
     QByteArray key(KeySize, Qt::Uninitialized);
-    if (::read(fd.Get(), key.data(), KeySize) != KeySize)
+    if (::read(fd.get(), key.data(), KeySize) != KeySize)
         return std::nullopt;
     return key;
 }
@@ -192,11 +192,11 @@ QByteArray ProtectedSecret::StoreInFile(const QByteArray& key) const {
         Fail(QStringLiteral("cannot create the folder of %1").arg(path));
     QByteArray tmpName = QFile::encodeName(path) + ".XXXXXX";
     UniqueFd fd(::mkostemp(tmpName.data(), O_CLOEXEC));
-    if (!fd.Valid())
+    if (!fd)
         Fail(QStringLiteral("cannot create a key file beside %1: %2").arg(path, ErrnoText()));
     const bool written =
-        ::write(fd.Get(), key.constData(), KeySize) == KeySize && ::fsync(fd.Get()) == 0;
-    fd.Reset();
+        ::write(fd.get(), key.constData(), KeySize) == KeySize && ::fsync(fd.get()) == 0;
+    fd.reset();
     const QByteArray target = QFile::encodeName(path);
     QByteArray result = key;
     bool placed = false;

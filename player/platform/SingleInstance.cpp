@@ -33,9 +33,9 @@ SingleInstance::State SingleInstance::Acquire() {
         return State::Unguarded;
     const QByteArray path = QFile::encodeName(folder_ + QStringLiteral("/WAVELUX.lock"));
     UniqueFd fd(::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!fd.Valid())
+    if (!fd)
         return State::Unguarded;
-    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return errno == EWOULDBLOCK ? State::AnotherRuns : State::Unguarded;
     lock_ = std::move(fd);
     return State::First;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UniqueFd.h"
+#include "common/UniqueFd.h"
 
 #include <QString>
 
@@ -28,7 +28,7 @@ public:
     explicit SingleInstance(QString folder = RuntimeFolder());
 
     State Acquire();
-    bool HoldsLock() const { return lock_.Valid(); }
+    bool HoldsLock() const { return bool(lock_); }
     // <folder>/WAVELUX, where the running player takes control messages; empty
     // without a folder.
     QString SocketPath() const;

@@ -261,6 +261,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     void ConnectLists();
+    void UnselectFavoritesPanel();
     void ConnectPlayback();
     void ConnectUserStations();
     void ShowMyChannels();

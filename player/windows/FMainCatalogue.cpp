@@ -339,14 +339,19 @@ void TMain::DoClick(int row) {
     channelRows->Refresh(Kind::Channel, index);
 }
 
-void TMain::DoClick2(int row) {
-    const int index = FindItemParent(lIzbChannel, row, RowClass::FChannels);
-    if (index < 0)
-        return;
+// At most one row of the favourites panel is highlighted.
+void TMain::UnselectFavoritesPanel() {
     if (SelectedFavChannel >= 0 && size_t(SelectedFavChannel) < c_channelsizb.size())
         c_channelsizb[size_t(SelectedFavChannel)].styleselected = false;
     if (SelectedMyChannel >= 0 && size_t(SelectedMyChannel) < c_mychannels.size())
         c_mychannels[size_t(SelectedMyChannel)].styleselected = false;
+}
+
+void TMain::DoClick2(int row) {
+    const int index = FindItemParent(lIzbChannel, row, RowClass::FChannels);
+    if (index < 0)
+        return;
+    UnselectFavoritesPanel();
     SelectedMyChannel = -1;
     SelectedFavChannel = index;
     c_channelsizb[size_t(index)].styleselected = true;
@@ -357,10 +362,7 @@ void TMain::DoClickizb(int row) {
     const int index = FindItemParent(lIzbChannel, row, RowClass::MyChannels);
     if (index < 0)
         return;
-    if (SelectedFavChannel >= 0 && size_t(SelectedFavChannel) < c_channelsizb.size())
-        c_channelsizb[size_t(SelectedFavChannel)].styleselected = false;
-    if (SelectedMyChannel >= 0 && size_t(SelectedMyChannel) < c_mychannels.size())
-        c_mychannels[size_t(SelectedMyChannel)].styleselected = false;
+    UnselectFavoritesPanel();
     SelectedFavChannel = -1;
     SelectedMyChannel = index;
     c_mychannels[size_t(index)].styleselected = true;

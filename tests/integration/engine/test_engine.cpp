@@ -65,6 +65,11 @@ class EngineTest : public QObject {
             },
             timeoutMs);
     }
+    // The headers' report can come before the stream is the current one; the
+    // buffering loop runs once it is.
+    bool WaitForBuffering() {
+        return WaitForCode(2) && QTest::qWaitFor([&] { return engine->StreamHandle() != 0; }, 8000);
+    }
     int Count(int code) const {
         return int(std::count_if(reports.begin(), reports.end(),
                                  [code](const Report& r) { return r.code == code; }));
@@ -153,7 +158,7 @@ private slots:
 
     void newerOpeningSupersedesOneStillBuffering() {
         engine->PlayUrl(server->url("/slow").toUtf8());
-        QVERIFY(WaitForCode(2)); // the slow stream is buffering
+        QVERIFY(WaitForBuffering()); // the slow stream is buffering
         const AudioHandle slow = engine->StreamHandle();
         const quint32 serial = engine->OpenSerial();
         engine->PlayUrl(server->url("/usual").toUtf8());
@@ -171,7 +176,7 @@ private slots:
 
     void stopWhileBufferingEndsTheOpening() {
         engine->PlayUrl(server->url("/slow").toUtf8());
-        QVERIFY(WaitForCode(2));
+        QVERIFY(WaitForBuffering());
         const int recordingsBefore = host.recordings;
         engine->StopStream();
         QTest::qWait(1500);
@@ -182,7 +187,7 @@ private slots:
 
     void shutdownDuringAnOpeningDoesNotHang() {
         engine->PlayUrl(server->url("/slow").toUtf8());
-        QVERIFY(WaitForCode(2));
+        QVERIFY(WaitForBuffering());
         engine->Shutdown(); // joins the worker that waits for this thread
         QCOMPARE(engine->StreamHandle(), AudioHandle(0));
         QCOMPARE(engine->InitAudio(), QString());

@@ -199,12 +199,12 @@ void TestControlChannel::peerCheck() {
     int pair[2];
     QVERIFY(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) == 0);
     UniqueFd a(pair[0]), b(pair[1]);
-    QVERIFY(PeerIsUser(a.Get(), ::geteuid()));
-    QVERIFY(!PeerIsUser(a.Get(), ::geteuid() + 1));
+    QVERIFY(PeerIsUser(a.get(), ::geteuid()));
+    QVERIFY(!PeerIsUser(a.get(), ::geteuid() + 1));
     int pipeFds[2];
     QVERIFY(::pipe(pipeFds) == 0);
     UniqueFd r(pipeFds[0]), w(pipeFds[1]);
-    QVERIFY(!PeerIsUser(r.Get(), ::geteuid()));
+    QVERIFY(!PeerIsUser(r.get(), ::geteuid()));
 }
 
 void TestControlChannel::socketIsForTheUserOnly() {
@@ -224,7 +224,7 @@ void TestControlChannel::staleSocketOnlyRemovedByLockHolder() {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
-        QVERIFY(::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+        QVERIFY(::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
     }
     QVERIFY(S_ISSOCK(ModeOf(path)));
     ControlServer unguarded;
