@@ -1,0 +1,101 @@
+// The equaliser of the settings window measured on what the player outputs: a
+// 1 kHz tone rises by 15 dB with band 5 at the top of its slider, and is flat
+// with the box off, also when the box was ticked while the stream buffered.
+#include "AudioTestConfig.h"
+#include "IcyServer.h"
+#include "WavReader.h"
+#include "audio/AudioLibrary.h"
+#include "windows/FConfig.h"
+#include "windows/FMain.h"
+#include "windows/Forms.h"
+#include "windows/PlayerWindows.h"
+#include "windows/TrackBar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace wavelux;
+using namespace wavelux::test;
+
+class EqualizerSoundTest : public QObject {
+    Q_OBJECT
+
+public:
+    explicit EqualizerSoundTest(QString wav)
+        : wav(std::move(wav)) {}
+
+private:
+    const QString wav;
+
+private slots:
+    void boostAtItsBandAndFlatWhenOff() {
+        const QJsonObject sounds{{"tone", Sound("mp3", 1000, 12, 0.025)}};
+        const QJsonObject routes{
+            {"/tone", Stream("tone", "audio/mpeg", {{"icy_br", 128}, {"loop", false}})}};
+        IcyServer server(Config(sounds, routes), IcyServerScript());
+        QVERIFY(server.ok());
+
+        PlayerWindows windows(nullptr);
+        TMain& main = windows.main();
+        TConfig& config = *Forms::Config;
+        for (TrackBar* band : config.eq)
+            band->SetValue(15);
+        config.eq[4]->SetValue(0); // band 5, 1000 Hz: +15 dB
+        config.cbEqual->setChecked(false);
+
+        main.Engine().PlayUrl(server.url("/tone").toUtf8());
+        // Ticked while the stream buffers: the start of playback puts the
+        // effect on again, and the stream must still carry only one.
+        QVERIFY(QTest::qWaitFor([&] { return main.Engine().StreamHandle() != 0; }, 10000));
+        config.cbEqual->setChecked(true);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return main.Engine().Audio().ChannelIsActive(main.Engine().StreamHandle()) ==
+                       ActiveState::Playing;
+            },
+            10000));
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(2500);
+        config.cbEqual->setChecked(false);
+        const double off = clock.elapsed() / 1000.0;
+        QTest::qWait(2500);
+        main.Engine().StopStream();
+
+        const WavData out = ReadWav(wav);
+        QVERIFY(out.ok());
+        QVERIFY2(out.seconds() > off + 2, qPrintable(QString::number(out.seconds())));
+        const double boosted = out.rmsDb(0.5, off - 0.4);
+        const double flat = out.rmsDb(off + 0.4, off + 2.0);
+        // Amplitude 0.025: RMS -35 dB flat.
+        QVERIFY2(std::abs(flat + 35.05) < 1.0, qPrintable(QString::number(flat)));
+        QVERIFY2(std::abs(boosted - flat - 15.0) < 1.0,
+                 qPrintable(QStringLiteral("boost %1 dB").arg(boosted - flat)));
+    }
+};
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        qputenv(variable, (home.path() + QLatin1Char('/') + QLatin1String(variable)).toLocal8Bit());
+    QFile ini(home.filePath(QStringLiteral("wavelux.ini")));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.close();
+    qputenv("WAVELUX_CONFIG", ini.fileName().toLocal8Bit());
+    const QString wav = home.filePath(QStringLiteral("out.wav"));
+    qputenv("WAVELUX_AUDIO_SINK",
+            QStringLiteral(
+                "audioconvert ! audio/x-raw,format=S16LE ! wavenc ! filesink location=%1 sync=true")
+                .arg(wav)
+                .toUtf8());
+    QApplication app(argc, argv);
+    EqualizerSoundTest test(wav);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_equalizer_sound.moc"
