@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
 
 namespace wavelux {
 
@@ -28,7 +29,7 @@ constexpr const char* kHintProperty = "hint";
 
 struct HintModule {
     QPointer<HintRectangle> rect;
-    QTimer* timer = nullptr;
+    std::unique_ptr<QTimer> timer;
     int showDelay = 800;
     int showTime = 2000;
     bool scaleByLength = false;
@@ -140,10 +141,11 @@ void HintPopupsInitialization() {
 
 void InitHints() {
     HintModule& module = Module();
-    module.rect = new HintRectangle;
+    if (!module.rect)
+        module.rect = new HintRectangle; // a top-level widget; FinalizeHints frees it
     if (!module.timer) {
-        module.timer = new QTimer;
-        QObject::connect(module.timer, &QTimer::timeout, [] { HintTimerTick(); });
+        module.timer = std::make_unique<QTimer>();
+        QObject::connect(module.timer.get(), &QTimer::timeout, [] { HintTimerTick(); });
         qAddPostRoutine(FinalizeHints);
     }
     module.timer->stop();
@@ -154,8 +156,7 @@ void InitHints() {
 
 void FinalizeHints() {
     HintModule& module = Module();
-    delete module.timer;
-    module.timer = nullptr;
+    module.timer.reset();
     // Without the application no widget may outlive this point.
     delete module.rect.data();
 }
@@ -255,7 +256,7 @@ QLabel* HintLabel() {
 }
 QTimer* HintTimer() {
     Rect();
-    return Module().timer;
+    return Module().timer.get();
 }
 int HintShowDelay() {
     return Module().showDelay;

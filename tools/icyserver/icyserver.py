@@ -50,24 +50,24 @@ LOG_LOCK = threading.Lock()
 LOG = []
 
 
-def make_sound(workdir, name, spec):
-    codec = spec.get("codec", "mp3")
+def make_sound(workdir, name, sound):
+    codec = sound.get("codec", "mp3")
     ext, args = {
         "mp3": ("mp3", ["-c:a", "libmp3lame", "-id3v2_version", "0", "-write_xing", "0", "-f", "mp3"]),
         "aac": ("aac", ["-c:a", "aac", "-f", "adts"]),
         "ogg": ("ogg", ["-c:a", "libvorbis", "-f", "ogg"]),
     }[codec]
     path = os.path.join(workdir, "%s.%s" % (name, ext))
-    tone = spec.get("tone", 1000)
-    seconds = spec.get("seconds", 10)
-    amplitude = spec.get("amplitude", 0.5)
-    rate = spec.get("rate", 44100)
-    channels = spec.get("channels", 2)
+    tone = sound.get("tone", 1000)
+    seconds = sound.get("seconds", 10)
+    amplitude = sound.get("amplitude", 0.5)
+    rate = sound.get("rate", 44100)
+    channels = sound.get("channels", 2)
     # "expr" gives an aevalsrc expression of its own (the demo's music).
-    wave = (spec.get("expr") or "%s*sin(2*PI*%s*t)" % (amplitude, tone)).replace(",", "\\,")
+    wave = (sound.get("expr") or "%s*sin(2*PI*%s*t)" % (amplitude, tone)).replace(",", "\\,")
     source = "aevalsrc=exprs=%s:s=%s:d=%s" % ("|".join([wave] * channels), rate, seconds)
     cmd = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source,
-           "-ar", str(rate), "-b:a", spec.get("bitrate", "128k")] + args + [path]
+           "-ar", str(rate), "-b:a", sound.get("bitrate", "128k")] + args + [path]
     subprocess.run(cmd, check=True)
     with open(path, "rb") as f:
         return f.read()
@@ -247,7 +247,7 @@ def main():
     with open(a.config) as f:
         config = json.load(f)
     workdir = a.workdir or tempfile.mkdtemp(prefix="icyserver-")
-    sounds = {name: make_sound(workdir, name, spec) for name, spec in config.get("sounds", {}).items()}
+    sounds = {name: make_sound(workdir, name, sound) for name, sound in config.get("sounds", {}).items()}
     server = Server(("127.0.0.1", a.port), Handler)
     server.routes = config.get("routes", {})
     server.sounds = sounds
