@@ -2,6 +2,7 @@
 
 #include "audio/GstPtr.h"
 
+#include <array>
 #include <cstdlib>
 #include <mutex>
 
@@ -12,12 +13,30 @@ namespace {
 constexpr unsigned kMinMajor = 1;
 constexpr unsigned kMinMinor = 22;
 
+// Decoders that win over equally ranked ones: libav's MP3 decoder would load
+// its whole codec, format and filter stack (about 30 MB resident), mpg123 only
+// itself. The ranks change in this process's registry only.
+constexpr std::array kPreferredDecoders = {"mpg123audiodec"};
+
+void preferDecoders() {
+    for (const char* name : kPreferredDecoders) {
+        std::unique_ptr<GstPluginFeature, GstObjectUnref> feature(
+            gst_registry_lookup_feature(gst_registry_get(), name));
+        if (feature && gst_plugin_feature_get_rank(feature.get()) < GST_RANK_PRIMARY)
+            gst_plugin_feature_set_rank(feature.get(), GST_RANK_PRIMARY);
+    }
+}
+
 } // namespace
 
 bool RuntimeCheck::initGStreamer() {
     static std::once_flag once;
     static bool ok = false;
-    std::call_once(once, [] { ok = gst_init_check(nullptr, nullptr, nullptr); });
+    std::call_once(once, [] {
+        ok = gst_init_check(nullptr, nullptr, nullptr);
+        if (ok)
+            preferDecoders();
+    });
     return ok;
 }
 
