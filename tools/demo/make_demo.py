@@ -98,7 +98,10 @@ def main():
     sounds, routes = {}, {}
     with tempfile.TemporaryDirectory() as work:
         for i, (name, _, _, _, _, expr, titles) in enumerate(STATIONS):
-            sounds["s%d" % i] = {"codec": "mp3", "seconds": 20, "expr": expr, "bitrate": "128k"}
+            # A light rhythm of bright partials on top, so the spectrum moves.
+            rhythm = ("+0.06*sin(2*PI*%d*t)*exp(-12*mod(t,0.25))+0.04*sin(2*PI*%d*t)*exp(-6*mod(t+0.125,0.5))"
+                      % (1200 + 350 * i, 2600 + 500 * i))
+            sounds["s%d" % i] = {"codec": "mp3", "seconds": 20, "expr": expr + rhythm, "bitrate": "128k"}
             metadata = [{"at_seconds": 40 * k, "text": latin1(("StreamTitle='%s';" % t).encode("utf-8"))}
                         for k, t in enumerate(titles * 15)]
             routes["/station%d" % i] = {"type": "stream", "sound": "s%d" % i, "content_type": "audio/mpeg",
