@@ -63,11 +63,7 @@ void DspStage::process(float* interleaved, std::size_t frames, int channels, int
             for (int ch = 0; ch < filtered; ++ch) {
                 if (b.params.channel != kAllChannels && !(b.params.channel & (1 << ch)))
                     continue;
-                PeakingBiquad& f = b.filters[ch];
-                for (std::size_t i = 0; i < frames; ++i) {
-                    float& s = interleaved[i * channels + ch];
-                    s = f.process(s);
-                }
+                b.filters[ch].process(interleaved + ch, frames, std::size_t(channels));
             }
         }
     }

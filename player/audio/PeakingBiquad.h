@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace wavelux {
 
@@ -19,14 +20,25 @@ public:
     void setCoefficients(const Coefficients& c) { c_ = c; }
     void reset() { z1_ = z2_ = 0; }
 
-    float process(float x) {
+    // Filters every `stride`-th sample of `frames` in place (one channel of
+    // interleaved audio). The state stays in locals for the loop: the samples
+    // are floats as the state is, so stores to them would force it back to memory.
+    void process(float* samples, std::size_t frames, std::size_t stride) {
         if (c_.bypass)
-            return x;
-        // Transposed direct form II: few state variables, good float behaviour.
-        const float y = c_.b0 * x + z1_;
-        z1_ = c_.b1 * x - c_.a1 * y + z2_;
-        z2_ = c_.b2 * x - c_.a2 * y;
-        return y;
+            return;
+        const Coefficients c = c_;
+        float z1 = z1_, z2 = z2_;
+        for (std::size_t i = 0; i < frames; ++i) {
+            float& s = samples[i * stride];
+            const float x = s;
+            // Transposed direct form II: few state variables, good float behaviour.
+            const float y = c.b0 * x + z1;
+            z1 = c.b1 * x - c.a1 * y + z2;
+            z2 = c.b2 * x - c.a2 * y;
+            s = y;
+        }
+        z1_ = z1;
+        z2_ = z2;
     }
 
     // Gain in dB of the filter at `frequency` (for tests and checks).
