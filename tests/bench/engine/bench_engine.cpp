@@ -7,6 +7,15 @@
 //
 // The sink is WAVELUX_AUDIO_SINK (else autoaudiosink). Without --check the
 // figures are only printed; with it, a missed goal makes the exit status 1.
+//
+// CPU is getrusage(RUSAGE_SELF) user+sys over the window (opened 1 s after
+// playback started) divided by its wall time; memory is VmRSS and VmHWM of
+// /proc/self/status and Pss of /proc/self/smaps_rollup at its end. The layer
+// has no hook at the sink, so the delay runs from the last buffering report of
+// 100 % to, polled every millisecond: the Playing state; the first non-empty
+// spectrum (already there when the pipeline has prerolled); and the first
+// spectrum that differs from the one at the full buffer, which needs the
+// sink's position to move, i.e. the sink playing samples.
 #include "AudioTestConfig.h"
 #include "IcyServer.h"
 #include "audio/AudioLibrary.h"
