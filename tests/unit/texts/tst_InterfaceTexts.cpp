@@ -263,9 +263,9 @@ private slots:
     void outOfRange_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("line");
-        for (const char* code : {"ru", "en"}) {
+        for (const QString& code : {QStringLiteral("ru"), QStringLiteral("en")}) {
             for (int line : {0, -1, InterfaceLineCount + 1, INT_MIN, INT_MAX})
-                QTest::addRow("%s %d", code, line) << QString(code) << line;
+                QTest::addRow("%s %d", qPrintable(code), line) << code << line;
         }
     }
     void outOfRange() {
