@@ -137,4 +137,13 @@ bool MakeZip(const QString& zipPath, const QList<QPair<QString, QByteArray>>& en
            p.exitCode() == 0 && QFileInfo::exists(target);
 }
 
+QByteArray ZippedCatalogue(const QString& zipPath, const CatalogueFixture& catalogue,
+                           const QByteArray& password, ZipKind kind) {
+    QFile::remove(zipPath);
+    if (!MakeZip(zipPath, {{QStringLiteral("list.xml"), CatalogueXml(catalogue)}}, password, kind))
+        return {};
+    QFile file(zipPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace wavelux::test

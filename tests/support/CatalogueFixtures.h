@@ -55,4 +55,9 @@ enum class ZipKind { Traditional, Aes256 };
 bool MakeZip(const QString& zipPath, const QList<QPair<QString, QByteArray>>& entries,
              const QByteArray& password, ZipKind kind = ZipKind::Traditional);
 
+// The bytes of an archive at `zipPath` holding the catalogue as its one entry
+// "list.xml"; empty when it cannot be made.
+QByteArray ZippedCatalogue(const QString& zipPath, const CatalogueFixture& catalogue,
+                           const QByteArray& password, ZipKind kind = ZipKind::Traditional);
+
 } // namespace wavelux::test

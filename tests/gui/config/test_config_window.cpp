@@ -2,6 +2,7 @@
 // and close, the settings surviving a restart, texts in both languages,
 // presets, the alarm with its station chooser, the countdown's actions, the
 // links and the keys it hands to the main window.
+#include "PrivateUser.h"
 #include "logic/InterfaceTexts.h"
 #include "logic/SettingsValues.h"
 #include "platform/Clock.h"
@@ -810,9 +811,7 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     if (!child) {
         // A user of its own, and the maker's pages of a test installation.
-        for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-            qputenv(variable,
-                    (home.path() + QLatin1Char('/') + QLatin1String(variable)).toLocal8Bit());
+        wavelux::test::UsePrivateUser(home.path());
         const QString ini = home.filePath(QStringLiteral("wavelux.ini"));
         QFile file(ini);
         if (!file.open(QIODevice::WriteOnly))

@@ -3,6 +3,7 @@
 // with the box off, also when the box was ticked while the stream buffered.
 #include "AudioTestConfig.h"
 #include "IcyServer.h"
+#include "PrivateUser.h"
 #include "WavReader.h"
 #include "audio/AudioLibrary.h"
 #include "windows/FConfig.h"
@@ -80,8 +81,7 @@ private slots:
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-        qputenv(variable, (home.path() + QLatin1Char('/') + QLatin1String(variable)).toLocal8Bit());
+    wavelux::test::UsePrivateUser(home.path());
     QFile ini(home.filePath(QStringLiteral("wavelux.ini")));
     if (!ini.open(QIODevice::WriteOnly))
         return 1;

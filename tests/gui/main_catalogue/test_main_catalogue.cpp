@@ -3,6 +3,7 @@
 // language switch.
 #include "CatalogueFixtures.h"
 #include "LoopbackHttpServer.h"
+#include "PrivateUser.h"
 #include "logic/InterfaceTexts.h"
 #include "windows/ApplyLanguage.h"
 #include "windows/FMain.h"
@@ -40,12 +41,7 @@ StationFixture Station(const char* title, const char* genre, const char* country
 }
 
 QByteArray Archive(const QTemporaryDir& dir, const CatalogueFixture& catalogue) {
-    const QString path = dir.filePath(QStringLiteral("catalogue.zip"));
-    QFile::remove(path);
-    if (!MakeZip(path, {{QStringLiteral("list.xml"), CatalogueXml(catalogue)}}, "1234567"))
-        return {};
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return ZippedCatalogue(dir.filePath(QStringLiteral("catalogue.zip")), catalogue, "1234567");
 }
 
 } // namespace
@@ -210,8 +206,7 @@ private slots:
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-        qputenv(variable, (home.path() + QLatin1Char('/') + QLatin1String(variable)).toLocal8Bit());
+    wavelux::test::UsePrivateUser(home.path());
     QApplication app(argc, argv);
     InstallStyleBook(app);
     LoopbackHttpServer server;

@@ -3,6 +3,7 @@
 // mark and a Windows-1251 user-station file.
 #include "CatalogueFixtures.h"
 #include "LoopbackHttpServer.h"
+#include "PrivateUser.h"
 #include "logic/favorites/FavoriteKey.h"
 #include "windows/FMain.h"
 #include "windows/PlayerWindows.h"
@@ -106,9 +107,10 @@ private slots:
         CatalogueFixture catalogue;
         catalogue.channels = {Station("Alpha", "http://s/a/"), Station("Beta", "http://s/b/"),
                               Station("Gamma", "http://s/c/")};
-        const QString zip = work.filePath(QStringLiteral("c.zip"));
-        QVERIFY(MakeZip(zip, {{QStringLiteral("list.xml"), CatalogueXml(catalogue)}}, "1234567"));
-        server.setBody("/player/listradio_zip/list_russian/list_ru.zip", Read(zip));
+        const QByteArray archive =
+            ZippedCatalogue(work.filePath(QStringLiteral("c.zip")), catalogue, "1234567");
+        QVERIFY(!archive.isEmpty());
+        server.setBody("/player/listradio_zip/list_russian/list_ru.zip", archive);
         // A favourites file with a byte-order mark and a line of an older
         // station; a user-station file in Windows-1251.
         Write(Favorites(), kBom + "unknown line\r\n" +
@@ -172,8 +174,7 @@ private slots:
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-        qputenv(variable, (home.path() + QLatin1Char('/') + QLatin1String(variable)).toLocal8Bit());
+    wavelux::test::UsePrivateUser(home.path());
     QApplication app(argc, argv);
     InstallStyleBook(app);
     LoopbackHttpServer server;

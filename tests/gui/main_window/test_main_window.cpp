@@ -1,6 +1,7 @@
 // The main window as the player builds it at a first start: its control tree,
 // its reaction to status and control messages, its texts in both languages,
 // and the state it saves and restores.
+#include "PrivateUser.h"
 #include "logic/InterfaceTexts.h"
 #include "logic/SettingsValues.h"
 #include "platform/SettingsStore.h"
@@ -288,8 +289,7 @@ private slots:
 int main(int argc, char** argv) {
     // A user of its own: fresh settings, data and music folders.
     QTemporaryDir home;
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-        qputenv(variable, (home.path() + QLatin1Char('/') + QLatin1String(variable)).toLocal8Bit());
+    wavelux::test::UsePrivateUser(home.path());
     QApplication app(argc, argv);
     InstallStyleBook(app);
     MainWindowTest test;

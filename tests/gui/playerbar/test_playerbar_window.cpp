@@ -7,6 +7,7 @@
 #include "CatalogueFixtures.h"
 #include "IcyServer.h"
 #include "LoopbackHttpServer.h"
+#include "PrivateUser.h"
 #include "audio/AudioLibrary.h"
 #include "platform/UrlOpener.h"
 #include "windows/FHotKeys.h"
@@ -454,8 +455,7 @@ private slots:
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-        qputenv(variable, (home.path() + QLatin1Char('/') + QLatin1String(variable)).toLocal8Bit());
+    wavelux::test::UsePrivateUser(home.path());
     QApplication app(argc, argv);
     InstallStyleBook(app);
     const QJsonObject sounds{{"tone", Sound("mp3", kToneHz, 4, 0.5)}};

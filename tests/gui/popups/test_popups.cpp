@@ -3,6 +3,7 @@
 // the auto-hide, and what their buttons do.
 #include "CatalogueFixtures.h"
 #include "LoopbackHttpServer.h"
+#include "PrivateUser.h"
 #include "logic/InterfaceTexts.h"
 #include "platform/UrlOpener.h"
 #include "windows/ApplyLanguage.h"
@@ -47,12 +48,7 @@ StationFixture Station(const char* title) {
 }
 
 QByteArray Archive(const QTemporaryDir& dir, const CatalogueFixture& catalogue) {
-    const QString path = dir.filePath(QStringLiteral("catalogue.zip"));
-    QFile::remove(path);
-    if (!MakeZip(path, {{QStringLiteral("list.xml"), CatalogueXml(catalogue)}}, "1234567"))
-        return {};
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return ZippedCatalogue(dir.filePath(QStringLiteral("catalogue.zip")), catalogue, "1234567");
 }
 
 QStringList Texts(std::initializer_list<QPushButton*> buttons) {
@@ -457,8 +453,7 @@ private:
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-        qputenv(variable, (home.path() + QLatin1Char('/') + QLatin1String(variable)).toLocal8Bit());
+    wavelux::test::UsePrivateUser(home.path());
     // One user station, in the user-station file's form.
     const QString pathapp = home.path() + QStringLiteral("/XDG_DATA_HOME/Wavelux/");
     QDir().mkpath(pathapp);

@@ -3,6 +3,7 @@
 // tray popup, the description and hot-key windows, the hints, the news row
 // from a loopback host, and the search addresses.
 #include "LoopbackHttpServer.h"
+#include "PrivateUser.h"
 #include "logic/InterfaceTexts.h"
 #include "logic/SettingsValues.h"
 #include "logic/links/ShareLinks.h"
@@ -695,8 +696,7 @@ private slots:
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-        qputenv(variable, (home.path() + QLatin1Char('/') + QLatin1String(variable)).toLocal8Bit());
+    wavelux::test::UsePrivateUser(home.path());
     for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
         qunsetenv(name);
     QApplication app(argc, argv);

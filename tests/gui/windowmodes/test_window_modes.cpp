@@ -1,6 +1,7 @@
 // The window modes under a real X server and window manager: the "above"
 // state of stay-on-top, the share strip on the main window's top edge, hiding
 // without a tray, and hiding to and restoring from a running tray host.
+#include "PrivateUser.h"
 #include "windows/FMain.h"
 #include "windows/FSocsety.h"
 #include "windows/Forms.h"
@@ -193,8 +194,7 @@ private slots:
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-        qputenv(variable, (home.path() + QLatin1Char('/') + QLatin1String(variable)).toLocal8Bit());
+    wavelux::test::UsePrivateUser(home.path());
     QApplication app(argc, argv);
     InstallStyleBook(app);
     WindowModesTest test;

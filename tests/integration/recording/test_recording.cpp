@@ -3,6 +3,7 @@
 // existing files, and files that end cleanly at pause, stop and exit.
 #include "AudioTestConfig.h"
 #include "IcyServer.h"
+#include "PrivateUser.h"
 #include "audio/AudioLibrary.h"
 #include "platform/UrlOpener.h"
 #include "windows/FConfig.h"
@@ -304,8 +305,7 @@ private slots:
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-        qputenv(variable, (home.path() + QLatin1Char('/') + QLatin1String(variable)).toLocal8Bit());
+    wavelux::test::UsePrivateUser(home.path());
     qputenv("WAVELUX_CONFIG", home.filePath(QStringLiteral("none.ini")).toLocal8Bit());
     QApplication app(argc, argv);
     RecordingTest test;
