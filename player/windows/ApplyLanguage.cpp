@@ -2,17 +2,17 @@
 
 #include "logic/InterfaceTexts.h"
 #include "logic/LogError.h"
-#include "windows/ApplyHints.h"
-#include "windows/FAddEdit.h"
-#include "windows/FBudChan.h"
-#include "windows/FConfig.h"
-#include "windows/FHotKeys.h"
-#include "windows/FInfomy.h"
-#include "windows/FMain.h"
-#include "windows/FSocsety.h"
 #include "windows/Forms.h"
-#include "windows/Ftraymenu.h"
-#include "windows/PopupTexts.h"
+#include "windows/main/FMain.h"
+#include "windows/popups/ApplyHints.h"
+#include "windows/popups/Ftraymenu.h"
+#include "windows/popups/PopupTexts.h"
+#include "windows/settings/FBudChan.h"
+#include "windows/settings/FConfig.h"
+#include "windows/small/FAddEdit.h"
+#include "windows/small/FHotKeys.h"
+#include "windows/small/FInfomy.h"
+#include "windows/small/FSocsety.h"
 
 #include <QComboBox>
 #include <QLineEdit>

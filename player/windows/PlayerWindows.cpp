@@ -1,16 +1,16 @@
 #include "windows/PlayerWindows.h"
 
-#include "windows/FAddEdit.h"
-#include "windows/FBudChan.h"
-#include "windows/FConfig.h"
-#include "windows/FHotKeys.h"
-#include "windows/FMain.h"
-#include "windows/FMenuchan.h"
-#include "windows/FMenumy.h"
-#include "windows/FMenutitle.h"
-#include "windows/FSocsety.h"
-#include "windows/Fmenuadd.h"
-#include "windows/Ftraymenu.h"
+#include "windows/main/FMain.h"
+#include "windows/popups/FMenuchan.h"
+#include "windows/popups/FMenumy.h"
+#include "windows/popups/FMenutitle.h"
+#include "windows/popups/Fmenuadd.h"
+#include "windows/popups/Ftraymenu.h"
+#include "windows/settings/FBudChan.h"
+#include "windows/settings/FConfig.h"
+#include "windows/small/FAddEdit.h"
+#include "windows/small/FHotKeys.h"
+#include "windows/small/FSocsety.h"
 
 #include <QKeyEvent>
 

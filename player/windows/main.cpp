@@ -2,10 +2,10 @@
 // order, then the event loop.
 #include "platform/ControlChannel.h"
 #include "platform/SingleInstance.h"
-#include "windows/FMain.h"
-#include "windows/HintPopups.h"
 #include "windows/PlayerWindows.h"
-#include "windows/StyleBook.h"
+#include "windows/common/StyleBook.h"
+#include "windows/main/FMain.h"
+#include "windows/popups/HintPopups.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // Painting the station list while it scrolls: one frame is a full repaint of
 // the list's viewport at its designed size, over a catalogue of 10,000 rows
 // with logos. A frame must stay well inside 16 ms to scroll without a drop.
-#include "windows/StationListBox.h"
-#include "windows/StationListModel.h"
-#include "windows/StyleBook.h"
+#include "windows/common/StyleBook.h"
+#include "windows/main/StationListBox.h"
+#include "windows/main/StationListModel.h"
 
 #include <QApplication>
 #include <QImage>

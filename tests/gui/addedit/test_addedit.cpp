@@ -3,8 +3,8 @@
 #include "logic/InterfaceTexts.h"
 #include "logic/userstations/MyLogos.h"
 #include "logic/userstations/UserStationsFile.h"
-#include "windows/FAddEdit.h"
-#include "windows/StyleBook.h"
+#include "windows/common/StyleBook.h"
+#include "windows/small/FAddEdit.h"
 
 #include <QApplication>
 #include <QDir>

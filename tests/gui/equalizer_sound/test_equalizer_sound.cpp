@@ -6,11 +6,11 @@
 #include "PrivateUser.h"
 #include "WavReader.h"
 #include "audio/AudioLibrary.h"
-#include "windows/FConfig.h"
-#include "windows/FMain.h"
 #include "windows/Forms.h"
 #include "windows/PlayerWindows.h"
-#include "windows/TrackBar.h"
+#include "windows/main/FMain.h"
+#include "windows/settings/FConfig.h"
+#include "windows/settings/TrackBar.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -6,11 +6,11 @@
 #include "PrivateUser.h"
 #include "logic/InterfaceTexts.h"
 #include "windows/ApplyLanguage.h"
-#include "windows/FMain.h"
 #include "windows/PlayerWindows.h"
-#include "windows/StationListBox.h"
-#include "windows/StationListModel.h"
-#include "windows/StyleBook.h"
+#include "windows/common/StyleBook.h"
+#include "windows/main/FMain.h"
+#include "windows/main/StationListBox.h"
+#include "windows/main/StationListModel.h"
 
 #include <QApplication>
 #include <QLineEdit>

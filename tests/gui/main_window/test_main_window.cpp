@@ -6,12 +6,12 @@
 #include "logic/SettingsValues.h"
 #include "platform/SettingsStore.h"
 #include "windows/ApplyLanguage.h"
-#include "windows/FConfig.h"
-#include "windows/FMain.h"
 #include "windows/Forms.h"
 #include "windows/PlayerWindows.h"
-#include "windows/SettingsBulk.h"
-#include "windows/StyleBook.h"
+#include "windows/common/StyleBook.h"
+#include "windows/main/FMain.h"
+#include "windows/settings/FConfig.h"
+#include "windows/settings/SettingsBulk.h"
 
 #include <QApplication>
 #include <QCheckBox>

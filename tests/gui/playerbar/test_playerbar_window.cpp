@@ -10,12 +10,12 @@
 #include "PrivateUser.h"
 #include "audio/AudioLibrary.h"
 #include "platform/UrlOpener.h"
-#include "windows/FHotKeys.h"
-#include "windows/FMain.h"
 #include "windows/Forms.h"
-#include "windows/PaintedShapes.h"
 #include "windows/PlayerWindows.h"
-#include "windows/StyleBook.h"
+#include "windows/common/StyleBook.h"
+#include "windows/main/FMain.h"
+#include "windows/main/PaintedShapes.h"
+#include "windows/small/FHotKeys.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

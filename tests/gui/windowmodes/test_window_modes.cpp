@@ -2,14 +2,14 @@
 // state of stay-on-top, the share strip on the main window's top edge, hiding
 // without a tray, and hiding to and restoring from a running tray host.
 #include "PrivateUser.h"
-#include "windows/FMain.h"
-#include "windows/FSocsety.h"
 #include "windows/Forms.h"
-#include "windows/Ftraymenu.h"
 #include "windows/PlayerWindows.h"
-#include "windows/RoundedPanel.h"
-#include "windows/StyleBook.h"
-#include "windows/Tray.h"
+#include "windows/common/StyleBook.h"
+#include "windows/main/FMain.h"
+#include "windows/main/Tray.h"
+#include "windows/popups/Ftraymenu.h"
+#include "windows/small/FSocsety.h"
+#include "windows/small/RoundedPanel.h"
 
 #include <QApplication>
 #include <QMap>

@@ -6,10 +6,10 @@
 #include "PrivateUser.h"
 #include "audio/AudioLibrary.h"
 #include "platform/UrlOpener.h"
-#include "windows/FConfig.h"
-#include "windows/FMain.h"
 #include "windows/Forms.h"
 #include "windows/PlayerWindows.h"
+#include "windows/main/FMain.h"
+#include "windows/settings/FConfig.h"
 
 #include <QApplication>
 #include <QCheckBox>

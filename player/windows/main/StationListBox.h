@@ -1,0 +1,53 @@
+#pragma once
+
+#include "windows/main/StationRowDelegate.h"
+
+#include <QListView>
+#include <QTimer>
+
+namespace wavelux {
+
+class StationListModel;
+
+// A list box of station rows: reports presses on the rows' elements with the
+// row they belong to, and runs the playing animation. Main thread only.
+class StationListBox : public QListView {
+    Q_OBJECT
+public:
+    explicit StationListBox(QWidget* parent);
+
+    void SetRows(StationListModel* model);
+    StationListModel* Rows() const { return rows_; }
+    // What the news row shows besides its title.
+    void SetNewsLook(std::function<StationRowDelegate::NewsRowLook()> look) {
+        delegate_->SetNewsLook(std::move(look));
+    }
+
+signals:
+    void BackgroundClicked(int row);
+    void BackgroundDoubleClicked(int row);
+    void BackgroundMouseUp(int row, Qt::MouseButton button, QPoint globalPosition);
+    void IzbMouseDown(int row, Qt::MouseButton button);
+    void IzbChanged(int row);
+    void InfoClicked(int row);
+    // The news row's close button and its link.
+    void NewsCloseClicked(int row);
+    void NewsLinkClicked(int row);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    StationRowDelegate::Element ElementAt(const QPoint& point, int* row) const;
+
+    StationListModel* rows_ = nullptr;
+    StationRowDelegate* delegate_ = nullptr;
+    QTimer animation_;
+    int frame_ = 0;
+    StationRowDelegate::Element pressed_ = StationRowDelegate::Element::None;
+    int pressedRow_ = -1;
+};
+
+} // namespace wavelux

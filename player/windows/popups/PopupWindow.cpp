@@ -1,0 +1,80 @@
+#include "windows/popups/PopupWindow.h"
+
+#include "windows/common/StyleBook.h"
+
+#include <QCursor>
+#include <QFrame>
+#include <QPushButton>
+
+namespace wavelux {
+
+PopupWindow::PopupWindow(const char* formName, QSize size, bool stayOnTop)
+    : BorderlessWindow(formName, nullptr,
+                       Qt::Tool | (stayOnTop ? Qt::WindowStaysOnTopHint : Qt::WindowFlags())) {
+    resize(size);
+    Rectangle1 = new QFrame(this);
+    Timer1.setInterval(1);
+    connect(&Timer1, &QTimer::timeout, this, &PopupWindow::Timer1Timer);
+}
+
+QPoint PopupWindow::PopupPosition(QPoint cursor) const {
+    return cursor + QPoint(3, 3);
+}
+
+void PopupWindow::PopUp() {
+    move(PopupPosition(QCursor::pos()));
+    PreparePopUp();
+    show();
+    raise();
+    activateWindow();
+    PopupActive = true;
+    hadForeground_ = false;
+    sinceOpened_.start();
+    Timer1.start();
+}
+
+void PopupWindow::ClosePopup() {
+    hide();
+}
+
+bool PopupWindow::HoldsForeground() const {
+    return isVisible() && isActiveWindow();
+}
+
+void PopupWindow::Timer1Timer() {
+    if (!PopupActive) {
+        hide();
+        AutoHidden();
+        Timer1.stop();
+        return;
+    }
+    if (HoldsForeground()) {
+        hadForeground_ = true;
+        return;
+    }
+    if (hadForeground_ || !isVisible() || sinceOpened_.elapsed() >= kForegroundGraceMs)
+        PopupActive = false;
+}
+
+void PopupWindow::SetBackground(QRect geometry, double opacity) {
+    Place(Rectangle1, "Rectangle1", geometry);
+    SetLook(Rectangle1, opacity > 0.85 ? "popupBack9" : "popupBack8");
+    Rectangle1->lower();
+}
+
+QPushButton* PopupWindow::AddButton(const char* name, QRect geometry, const char* look,
+                                    int textSize) {
+    QPushButton* button = MakeButton(this, name, geometry, nullptr);
+    button->setProperty("popupText", textSize);
+    button->setIconSize(QSize(14, 14));
+    SetLook(button, look);
+    return button;
+}
+
+void PopupWindow::AddSeparator(int x, int y, int length) {
+    auto* line = new QFrame(this);
+    line->setGeometry(x, y, length, 1);
+    SetLook(line, "popupLine");
+}
+
+} // namespace wavelux

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "windows/common/BorderlessWindow.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTimer>
+#include <vector>
+
+class QListWidget;
+class QListWidgetItem;
+
+namespace wavelux {
+
+// One entry of the alarm-station chooser: a catalogue row.
+struct BudChannel {
+    int id = 0;
+    QString name;
+    QByteArray med; // with the name, what keeps the choice across catalogues
+};
+
+// The alarm-station chooser: a list of the catalogue's stations in alphabet
+// order that drops down under the settings window's station box; it stays on
+// top and closes when it loses the foreground. Rebuilt on the main thread
+// once no catalogue build runs. Main thread only.
+class TBudilnikchan : public BorderlessWindow {
+    Q_OBJECT
+public:
+    TBudilnikchan();
+    ~TBudilnikchan() override;
+
+    QListWidget* ListBox1 = nullptr;
+    QTimer Timer1; // auto-hide, 1 ms while open
+    QTimer Timer2; // waits for the catalogue, then builds the list
+    bool PopupActive = false;
+    std::vector<BudChannel> BudChannels;
+
+    void FormCreate();
+    void popup();
+    void Close();
+    void Timer1Timer();
+    void Timer2Timer();
+    void addbudchan();
+    void delbudchan();
+    void DoClickchan(QListWidgetItem* item);
+
+private:
+    // Shows the alarm station on the settings window: the one chosen when
+    // the catalogue still holds it, else the first.
+    void ShowAlarmStation();
+
+    bool hadForeground_ = false;
+};
+
+} // namespace wavelux
