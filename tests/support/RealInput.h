@@ -1,0 +1,74 @@
+#pragma once
+
+// Drives a control as a person does: the mouse and the keys go to the
+// control's top-level window at the control's place, so the window's
+// hit-testing and every event filter on the way run as for real input.
+// Only for tests that link Qt Widgets and Qt Test.
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <optional>
+
+namespace wavelux::test {
+
+// The top-level window of `control`, which must be shown.
+inline QWindow* WindowOf(const QWidget* control) {
+    return control->window()->windowHandle();
+}
+
+// `at` (the control's coordinates; its centre when not given) in its window.
+inline QPoint WindowPoint(const QWidget* control, std::optional<QPoint> at = std::nullopt) {
+    return control->mapTo(control->window(), at.value_or(control->rect().center()));
+}
+
+inline void Click(const QWidget* control, std::optional<QPoint> at = std::nullopt,
+                  Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::mouseClick(WindowOf(control), button, modifiers, WindowPoint(control, at));
+}
+
+inline void RightClick(const QWidget* control, std::optional<QPoint> at = std::nullopt) {
+    Click(control, at, Qt::RightButton);
+}
+
+inline void DoubleClick(const QWidget* control, std::optional<QPoint> at = std::nullopt) {
+    QTest::mouseDClick(WindowOf(control), Qt::LeftButton, {}, WindowPoint(control, at));
+}
+
+inline void Press(const QWidget* control, std::optional<QPoint> at = std::nullopt,
+                  Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mousePress(WindowOf(control), button, {}, WindowPoint(control, at));
+}
+
+inline void Release(const QWidget* control, std::optional<QPoint> at = std::nullopt,
+                    Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseRelease(WindowOf(control), button, {}, WindowPoint(control, at));
+}
+
+// A move with whatever buttons are held, to `at` in the control.
+inline void MoveTo(const QWidget* control, std::optional<QPoint> at = std::nullopt) {
+    QTest::mouseMove(WindowOf(control), WindowPoint(control, at));
+}
+
+// Press on the control, a move by `by` in steps, release there: a drag well
+// past the platform's drag distance.
+inline void Drag(const QWidget* control, QPoint by, std::optional<QPoint> from = std::nullopt) {
+    const QPoint start = from.value_or(control->rect().center());
+    Press(control, start);
+    constexpr int kSteps = 4;
+    for (int step = 1; step <= kSteps; ++step)
+        MoveTo(control, start + by * step / kSteps);
+    Release(control, start + by);
+}
+
+// Typing into the window of `control`: the keys go to its focus widget.
+inline void Type(const QWidget* control, const QString& text) {
+    for (const QChar letter : text)
+        QTest::sendKeyEvent(QTest::Click, WindowOf(control), Qt::Key_unknown, QString(letter),
+                            Qt::NoModifier);
+}
+
+inline void Key(const QWidget* control, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(WindowOf(control), key, modifiers);
+}
+
+} // namespace wavelux::test
