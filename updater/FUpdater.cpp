@@ -1,5 +1,6 @@
 #include "FUpdater.h"
 
+#include "DownloadFile.h"
 #include "PlayerHandshake.h"
 #include "ReplaceExecutable.h"
 #include "UpdaterAutomation.h"
@@ -8,6 +9,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -25,9 +27,14 @@ namespace {
 
 constexpr char UpdatePath[] = "/player/player_win/update/WAVELUX.exe";
 constexpr char PlayerFile[] = "/WAVELUX";
-constexpr char DownloadFile[] = "/WAVELUX.tmp";
+constexpr char OldPlayerFile[] = "/WAVELUX.old";
 // How long the old player may take to end after the quit message.
 constexpr int PlayerEndTimeoutMs = 10000;
+// How long the new player may take to answer on its control socket.
+constexpr int PlayerStartTimeoutMs = 20000;
+// After a failure is shown, how long an old player that was asked to quit may
+// still take to end before it is started again.
+constexpr int LateEndTimeoutMs = 10000;
 constexpr int AutomatedMessageMs = 300;
 
 constexpr char StyleBook[] = R"(
@@ -74,6 +81,10 @@ int DownloadPercent(qint64 count, qint64 total) {
     if (twiceRest > total || (twiceRest == total && percent % 2 != 0))
         ++percent;
     return int(percent);
+}
+
+QString UpdaterBuiltVersionTag() {
+    return QStringLiteral(WAVELUX_VERSION_TAG);
 }
 
 UpdaterPlace UpdaterPlace::ForThisProgram() {
@@ -184,14 +195,17 @@ void TUpdate::CloseandterClick() {
     CloseandterTag = 1;
     Closeandter->setText(UpdaterLangText(TextCancelDownload));
 
-    const QString downloaded = place_.programFolder + QLatin1String(DownloadFile);
-    QFile file(downloaded);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // This process is the one updater: whatever an earlier one left is stale.
+    RemoveDownloadLeftovers(place_.programFolder);
+    QString why;
+    DownloadFile downloaded = DownloadFile::Create(place_.programFolder, &why);
+    QFile file;
+    if (!downloaded.valid() ||
+        !file.open(downloaded.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
         // Nothing to replace with; the window stays, and either button ends the program.
-        ShowMessage(QStringLiteral("%1: %2").arg(downloaded, file.errorString()));
+        ShowMessage(downloaded.valid() ? file.errorString() : why);
         return;
     }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     DownloadOutcome outcome;
     if (!UpdateUrl.isEmpty()) {
@@ -205,15 +219,20 @@ void TUpdate::CloseandterClick() {
         events.idle = [] {
             QCoreApplication::processEvents();
         };
-        outcome = download_.Run(UpdateUrl, file, events);
+        outcome = download_.Run(UpdateUrl, file, events, place_.limits);
     }
     file.close();
     if (!outcome.ok && !UpdateCancelled) {
         ShowMessage(UpdaterLangText(TextServerDown));
         UpdateCancelled = true;
     }
+    const QString player = place_.programFolder + QLatin1String(PlayerFile);
+    // Only a newer signed build than the one installed: an older one, even
+    // signed, would bring back what the newer one mended.
     if (!UpdateCancelled &&
-        !CheckDownloadedFile(downloaded, outcome.announced, place_.settings.publisherKey)) {
+        !CheckDownloadedFile(
+            downloaded, outcome.announced, place_.settings.publisherKey,
+            RunningVersionTag(player, place_.settings.publisherKey, place_.builtVersionTag))) {
         ShowMessage(UpdaterLangText(TextServerDown));
         UpdateCancelled = true;
     }
@@ -222,23 +241,46 @@ void TUpdate::CloseandterClick() {
     emit EndRequested();
 }
 
-void TUpdate::ReplacePlayer(const QString& downloaded) {
+void TUpdate::ReplacePlayer(DownloadFile& downloaded) {
     const QString player = place_.programFolder + QLatin1String(PlayerFile);
+    const QString oldPlayer = place_.programFolder + QLatin1String(OldPlayerFile);
+    const auto idle = [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     // No answer is no failure: the player may not be running at all.
     SendPlayerQuit(place_.runtimeFolder);
-    const bool ended = WaitForPlayerEnd(place_.runtimeFolder, PlayerEndTimeoutMs, [] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
-    if (!ended) {
+    if (!WaitForPlayerEnd(place_.runtimeFolder, PlayerEndTimeoutMs, idle)) {
         // The old player still runs from its file; leave both alone.
-        ShowMessage(UpdaterLangText(TextServerDown));
+        FailAndKeepAPlayer(player);
         return;
     }
-    const bool replaced = ReplaceExecutable(downloaded, player);
-    // The old player has ended: start whichever file is in place now.
-    StartProgram(player);
-    if (!replaced)
-        ShowMessage(UpdaterLangText(TextServerDown));
+    if (!KeepOldProgram(player, oldPlayer) || !InstallDownload(downloaded, player)) {
+        QFile::remove(oldPlayer);
+        FailAndKeepAPlayer(player);
+        return;
+    }
+    // Where no runtime folder is there, no player can be seen; the start is all there is.
+    const bool started = StartProgram(player) &&
+                         (!QFileInfo(place_.runtimeFolder).isDir() ||
+                          WaitForPlayerStart(place_.runtimeFolder, PlayerStartTimeoutMs, idle));
+    if (started) {
+        QFile::remove(oldPlayer);
+        return;
+    }
+    // The new build does not run here: the old one goes back, whole.
+    PutBackOldProgram(oldPlayer, player);
+    FailAndKeepAPlayer(player);
+}
+
+void TUpdate::FailAndKeepAPlayer(const QString& player) {
+    ShowMessage(UpdaterLangText(TextServerDown));
+    // The user is never left without a player: the old one, asked to quit,
+    // comes back once it has ended, even late.
+    const bool ended = WaitForPlayerEnd(place_.runtimeFolder, LateEndTimeoutMs, [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    if (ended && QFileInfo::exists(player))
+        StartProgram(player);
 }
 
 void TUpdate::Button1Click() {

@@ -15,12 +15,21 @@ class QPushButton;
 
 namespace wavelux {
 
+class DownloadFile;
+
+// The version tag this updater was built with; the player of the same build
+// has the same.
+QString UpdaterBuiltVersionTag();
+
 // Where this run works: the program folder that holds Updater, WAVELUX and
-// WAVELUX.tmp, the running player's runtime folder, and the configuration.
+// the download, the running player's runtime folder, the configuration, the
+// version of this build and the bounds of the download.
 struct UpdaterPlace {
     QString programFolder;
     QString runtimeFolder;
     UpdaterSettings settings;
+    QString builtVersionTag = UpdaterBuiltVersionTag();
+    DownloadLimits limits;
 
     static UpdaterPlace ForThisProgram();
 };
@@ -75,7 +84,8 @@ private:
     void BuildControls();
     void FormCreate(const QStringList& arguments);
     void ShowMessage(const QString& text);
-    void ReplacePlayer(const QString& downloaded);
+    void ReplacePlayer(DownloadFile& downloaded);
+    void FailAndKeepAPlayer(const QString& player);
     int BarUnits(qint64 bytes) const;
 
     UpdaterPlace place_;

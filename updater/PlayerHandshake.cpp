@@ -75,4 +75,22 @@ bool WaitForPlayerEnd(const QString& runtimeFolder, int timeoutMs,
     return true;
 }
 
+bool WaitForPlayerStart(const QString& runtimeFolder, int timeoutMs,
+                        const std::function<void()>& idle) {
+    if (runtimeFolder.isEmpty())
+        return false;
+    const QString socketPath = runtimeFolder + QStringLiteral("/WAVELUX");
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath);
+        if (socket.waitForConnected(ProbeIntervalMs))
+            return true;
+        if (idle)
+            idle();
+        QThread::msleep(ProbeIntervalMs);
+    }
+    return false;
+}
+
 } // namespace wavelux

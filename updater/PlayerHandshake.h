@@ -24,4 +24,10 @@ bool PlayerHoldsLock(const QString& runtimeFolder);
 bool WaitForPlayerEnd(const QString& runtimeFolder, int timeoutMs,
                       const std::function<void()>& idle = {});
 
+// Waits until a player answers on <folder>/WAVELUX, at most `timeoutMs`;
+// `idle` runs between the tries. Only connects: a live server accepts, a
+// socket file that a dead player left refuses.
+bool WaitForPlayerStart(const QString& runtimeFolder, int timeoutMs,
+                        const std::function<void()>& idle = {});
+
 } // namespace wavelux

@@ -7,10 +7,6 @@
 namespace wavelux {
 namespace {
 
-constexpr long ConnectTimeoutMs = 10000;
-// A transfer that stands still this long is broken.
-constexpr long StallSeconds = 30;
-
 struct CurlDeleter {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
@@ -20,6 +16,7 @@ struct Transfer {
     QIODevice* out = nullptr;
     const UpdateDownload::Events* events = nullptr;
     const bool* cancelled = nullptr;
+    qint64 maxBodyBytes = 0;
     bool begun = false;
     qint64 announced = -1;
     qint64 received = 0;
@@ -49,6 +46,10 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     if (*t.cancelled)
         return 0;
     t.Begin();
+    if (t.received + qint64(bytes) > t.maxBodyBytes) {
+        t.failure = QStringLiteral("more than %1 bytes").arg(t.maxBodyBytes);
+        return 0;
+    }
     if (t.out->write(data, qint64(bytes)) != qint64(bytes)) {
         t.failure = t.out->errorString();
         return 0;
@@ -68,7 +69,8 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 } // namespace
 
-DownloadOutcome UpdateDownload::Run(const QString& url, QIODevice& out, const Events& events) {
+DownloadOutcome UpdateDownload::Run(const QString& url, QIODevice& out, const Events& events,
+                                    const DownloadLimits& limits) {
     DownloadOutcome outcome;
     cancelled_ = false;
     running_ = true;
@@ -87,6 +89,7 @@ DownloadOutcome UpdateDownload::Run(const QString& url, QIODevice& out, const Ev
     t.out = &out;
     t.events = &events;
     t.cancelled = &cancelled_;
+    t.maxBodyBytes = limits.maxBodyBytes;
 
     const QByteArray address = url.toUtf8();
     char errorText[CURL_ERROR_SIZE] = {};
@@ -97,9 +100,11 @@ DownloadOutcome UpdateDownload::Run(const QString& url, QIODevice& out, const Ev
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, StallSeconds);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limits.totalMs);
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBodyBytes));
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);

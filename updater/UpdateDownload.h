@@ -15,6 +15,14 @@ struct DownloadOutcome {
     QString error;          // why it failed
 };
 
+// Bounds of the one download: a host that stalls, drips or floods ends it.
+struct DownloadLimits {
+    long connectTimeoutMs = 10000;
+    long stallSeconds = 30;                  // no byte for this long: broken
+    long totalMs = 15 * 60 * 1000;           // the whole transfer, however it trickles
+    qint64 maxBodyBytes = qint64(256) << 20; // far above any player build
+};
+
 // One GET of the new executable into a device, on libcurl, on the calling
 // thread. The events run inside the transfer on that thread, so they may
 // process window events; a Cancel() from there stops the transfer at once.
@@ -26,7 +34,9 @@ public:
         std::function<void()> idle;                  // while waiting for data
     };
 
-    DownloadOutcome Run(const QString& url, QIODevice& out, const Events& events);
+    // An error status ends the transfer at its first body bytes, unread.
+    DownloadOutcome Run(const QString& url, QIODevice& out, const Events& events,
+                        const DownloadLimits& limits = {});
     void Cancel() { cancelled_ = true; }
     bool Running() const { return running_; }
 

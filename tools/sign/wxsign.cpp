@@ -2,11 +2,14 @@
 //     writes a new Ed25519 key pair: the public key as the base64 line that
 //     [update] publisher_key takes, the secret key as base64 in a file only
 //     its owner may read (neither file may exist yet).
-// wxsign sign <secret-key-file> <executable>
-//     appends the signature trailer to the executable.
+// wxsign sign <secret-key-file> <version-tag> <executable>
+//     appends the signature trailer that signs the executable as that version
+//     (the tag the version host announces, e.g. Wavelux_4.0.5).
 // wxsign verify <public-key-file> <executable>
-//     exits 0 when the executable's trailer verifies under the key.
+//     exits 0 and prints the signed version tag when the executable's trailer
+//     verifies under the key.
 #include "SignatureTrailer.h"
+#include "VersionTag.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -93,7 +96,10 @@ int KeyGen(const std::string& publicPath, const std::string& secretPath) {
     return 0;
 }
 
-int Sign(const std::string& secretPath, const std::string& executable) {
+int Sign(const std::string& secretPath, const std::string& versionTag,
+         const std::string& executable) {
+    if (!wavelux::IsVersionTag(versionTag))
+        return Fail(versionTag + ": no version tag (Wavelux_<n>.<n>...)");
     auto secretKey = ReadKeyFile(secretPath, wavelux::SecretKeySize);
     if (!secretKey)
         return Fail(secretPath + ": no secret key");
@@ -102,7 +108,7 @@ int Sign(const std::string& secretPath, const std::string& executable) {
         return Fail(SystemError(executable));
     if (wavelux::HasSignatureTrailer(*image))
         return Fail(executable + ": already signed");
-    const ByteVector trailer = wavelux::MakeSignatureTrailer(*image, *secretKey);
+    const ByteVector trailer = wavelux::MakeSignatureTrailer(*image, versionTag, *secretKey);
     sodium_memzero(secretKey->data(), secretKey->size());
     if (trailer.empty())
         return Fail("signing failed");
@@ -121,8 +127,10 @@ int Verify(const std::string& publicPath, const std::string& executable) {
     const auto file = ReadFile(executable);
     if (!file)
         return Fail(SystemError(executable));
-    if (!wavelux::VerifySignedFile(*file, *publicKey))
+    const auto versionTag = wavelux::VerifiedVersionTag(*file, *publicKey);
+    if (!versionTag)
         return Fail(executable + ": signature does not verify");
+    std::printf("%s\n", versionTag->c_str());
     return 0;
 }
 
@@ -134,12 +142,12 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (argc == 4 && command == "keygen")
         return KeyGen(argv[2], argv[3]);
-    if (argc == 4 && command == "sign")
-        return Sign(argv[2], argv[3]);
+    if (argc == 5 && command == "sign")
+        return Sign(argv[2], argv[3], argv[4]);
     if (argc == 4 && command == "verify")
         return Verify(argv[2], argv[3]);
     std::fprintf(stderr, "usage: wxsign keygen <public-key-file> <secret-key-file>\n"
-                         "       wxsign sign <secret-key-file> <executable>\n"
+                         "       wxsign sign <secret-key-file> <version-tag> <executable>\n"
                          "       wxsign verify <public-key-file> <executable>\n");
     return 2;
 }

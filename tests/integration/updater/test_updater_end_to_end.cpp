@@ -1,7 +1,9 @@
 // The real programs on loopback: a running player, the updater started with
-// the language code and its automation switch, a build signed with wxsign,
-// and what each outcome leaves in the program folder.
+// the language code and its automation switch, builds signed with wxsign as
+// a version, hostile hosts and a second updater, and what each outcome leaves
+// in the program folder.
 #include "DeadAddress.h"
+#include "FUpdater.h"
 #include "LoopbackHttpServer.h"
 #include "logic/update/CheckProgramUpdate.h"
 #include "net/HttpClient.h"
@@ -14,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <memory>
 
 using namespace wavelux;
@@ -26,18 +29,37 @@ namespace {
 constexpr char UpdatePath[] = "/player/player_win/update/WAVELUX.exe";
 const QString ServerDownEn = QStringLiteral("The server is temporarily unavailable, try later");
 const QString ServerDownRu = QStringLiteral("Сервер временно недоступен попробуйте позднее !");
+// The installed player runs as Wavelux_4.0.4; the new build is signed as the next.
+constexpr char NewTag[] = "Wavelux_4.0.5";
+constexpr qsizetype TrailerSize = 13 + 1 + 19 + 64;
 
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool Run(const QString& program, const QStringList& arguments) {
+bool Run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr) {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(program, arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    const bool ran = process.waitForFinished(10000) &&
+                     process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (output)
+        *output = process.readAllStandardOutput();
+    return ran;
+}
+
+// Every file of `folder` with its bytes.
+QMap<QString, QByteArray> Contents(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        files.insert(name, ReadAll(folder + '/' + name));
+    return files;
+}
+
+QStringList Leftovers(const QString& folder) {
+    return QDir(folder).entryList({"WAVELUX.tmp*", "WAVELUX.old"},
+                                  QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
 }
 
 } // namespace
@@ -102,20 +124,37 @@ class TestUpdaterEndToEnd : public QObject {
         return probe.Acquire() == SingleInstance::State::AnotherRuns;
     }
 
-    // Runs the updater to its end and returns what it wrote on its standard output.
-    QString runUpdater(const QStringList& arguments) {
-        QProcess updater;
+    // `image` signed with wxsign as version `tag`.
+    QByteArray signedBuild(const QByteArray& image, const QString& tag) {
+        QFile::remove(path("signed"));
+        QFile file(path("signed"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size())
+            return {};
+        file.close();
+        if (!Run(WAVELUX_BIN_DIR "/wxsign", {"sign", path("secret.key"), tag, path("signed")}))
+            return {};
+        return ReadAll(path("signed"));
+    }
+
+    std::unique_ptr<QProcess> startUpdater(const QStringList& arguments) {
+        auto updater = std::make_unique<QProcess>();
         QProcessEnvironment env = environment();
         env.insert("WAVELUX_UPDATER_AUTOMATE", "1");
-        updater.setProcessEnvironment(env);
-        updater.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        updater.start(path("install/Updater"), arguments);
-        if (!updater.waitForFinished(60000)) {
-            updater.kill();
-            updater.waitForFinished();
+        updater->setProcessEnvironment(env);
+        updater->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        updater->start(path("install/Updater"), arguments);
+        return updater;
+    }
+
+    // Runs the updater to its end and returns what it wrote on its standard output.
+    QString runUpdater(const QStringList& arguments) {
+        const auto updater = startUpdater(arguments);
+        if (!updater->waitForFinished(60000)) {
+            updater->kill();
+            updater->waitForFinished();
             return "updater did not end";
         }
-        return QString::fromUtf8(updater.readAllStandardOutput());
+        return QString::fromUtf8(updater->readAllStandardOutput());
     }
 
     void quitPlayerAndWait() {
@@ -140,11 +179,12 @@ private slots:
         QVERIFY(Run(WAVELUX_BIN_DIR "/wxsign", {"keygen", path("public.key"), path("secret.key")}));
         QCOMPARE(QFile::permissions(path("secret.key")) & 0x0077, QFileDevice::Permissions());
         publicKey = QString::fromLatin1(ReadAll(path("public.key")).trimmed());
-        QVERIFY(QFile::copy(playerFile(), path("new-build")));
-        QVERIFY(Run(WAVELUX_BIN_DIR "/wxsign", {"sign", path("secret.key"), path("new-build")}));
-        newBuild = ReadAll(path("new-build"));
-        QCOMPARE(newBuild.size(), oldPlayer.size() + 80);
-        QVERIFY(Run(WAVELUX_BIN_DIR "/wxsign", {"verify", path("public.key"), path("new-build")}));
+        newBuild = signedBuild(oldPlayer, NewTag);
+        QCOMPARE(newBuild.size(), oldPlayer.size() + TrailerSize);
+        QByteArray shown;
+        QVERIFY(
+            Run(WAVELUX_BIN_DIR "/wxsign", {"verify", path("public.key"), path("signed")}, &shown));
+        QCOMPARE(shown, QByteArray(NewTag) + "\n");
         writeConfig(server.baseUrl());
     }
 
@@ -174,7 +214,7 @@ private slots:
 
         QCOMPARE(ReadAll(playerFile()), newBuild);
         QCOMPARE(QFile::permissions(playerFile()), oldPermissions);
-        QVERIFY(!QFile::exists(path("install/WAVELUX.tmp")));
+        QCOMPARE(Leftovers(path("install")), QStringList());
         // The new player runs and owns the single-instance marker.
         QVERIFY(playerAnswers(20000));
         QVERIFY(lockHeld());
@@ -252,6 +292,211 @@ private slots:
         QVERIFY(QFile::permissions(playerFile()) & QFileDevice::ExeOwner);
         quitPlayerAndWait();
         QVERIFY(player->state() == QProcess::NotRunning || player->waitForFinished(10000));
+    }
+
+    void builtVersionIsThePlayers() {
+        QCOMPARE(UpdaterBuiltVersionTag(), QString::fromLatin1(ProgramVersionTag));
+    }
+
+    void twoUpdatersAtOnce() {
+        // The first updater gets the signed build, slowly; the host then hands
+        // whoever asks next bytes of its own.
+        ScriptedResponse slow;
+        slow.body = newBuild;
+        slow.bytesPerSecond = int(newBuild.size() / 3);
+        server.setResponse(UpdatePath, slow);
+        server.clearRequests();
+        const QByteArray hostile = "#!/bin/sh\necho taken > '" + path("taken").toUtf8() + "'\n";
+        auto player = startPlayer();
+        QVERIFY(player->waitForStarted());
+        QVERIFY(playerAnswers(20000));
+
+        auto first = startUpdater({"en"});
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(UpdatePath) == 1, 20000);
+        server.setBody(UpdatePath, hostile);
+        QTRY_VERIFY(Leftovers(path("install")).size() == 1);
+        const QString downloading = Leftovers(path("install")).value(0);
+        auto filesBeside = [&] {
+            QMap<QString, QByteArray> files = Contents(path("install"));
+            files[downloading] = "(growing)";
+            return files;
+        };
+        const QMap<QString, QByteArray> installBefore = filesBeside();
+        const QMap<QString, QByteArray> runtimeBefore = Contents(runtimeDir());
+
+        auto second = startUpdater({"en"});
+        QVERIFY(second->waitForFinished(10000));
+        QCOMPARE(second->exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(second->readAllStandardOutput()), QString());
+        QCOMPARE(server.requestCount(UpdatePath), 1);
+        QCOMPARE(filesBeside(), installBefore);
+        QCOMPARE(Contents(runtimeDir()), runtimeBefore);
+        QCOMPARE(first->state(), QProcess::Running);
+
+        QVERIFY(first->waitForFinished(60000));
+        const QString output = QString::fromUtf8(first->readAllStandardOutput());
+        QVERIFY2(!output.contains("message:"), qPrintable(output));
+        QCOMPARE(ReadAll(playerFile()), newBuild);
+        QCOMPARE(Leftovers(path("install")), QStringList());
+        QVERIFY(playerAnswers(20000));
+
+        // Once the first has ended, the next one runs, and refuses the host's bytes.
+        const QString refused = runUpdater({"en"});
+        QVERIFY2(refused.contains("message: " + ServerDownEn + "\n"), qPrintable(refused));
+        QCOMPARE(ReadAll(playerFile()), newBuild);
+        QVERIFY(!QFile::exists(path("taken")));
+        QVERIFY(playerAnswers(2000));
+        quitPlayerAndWait();
+    }
+
+    void signedBuilds_data() {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("tamper"); // "", "image", "tag", "signature"
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("older") << "Wavelux_4.0.3"
+                               << "" << false;
+        QTest::newRow("older, far") << "Wavelux_3.9.99"
+                                    << "" << false;
+        QTest::newRow("the running version") << "Wavelux_4.0.4"
+                                             << "" << false;
+        QTest::newRow("the running version, written longer") << "Wavelux_4.0.4.0"
+                                                             << "" << false;
+        QTest::newRow("newer") << "Wavelux_4.0.5"
+                               << "" << true;
+        QTest::newRow("newer, by a further number") << "Wavelux_4.0.4.1"
+                                                    << "" << true;
+        QTest::newRow("tampered image") << "Wavelux_4.0.5"
+                                        << "image" << false;
+        QTest::newRow("tampered tag") << "Wavelux_4.0.5"
+                                      << "tag" << false;
+        QTest::newRow("tampered signature") << "Wavelux_4.0.5"
+                                            << "signature" << false;
+    }
+    void signedBuilds() {
+        QFETCH(QString, tag);
+        QFETCH(QString, tamper);
+        QFETCH(bool, installed);
+        QByteArray build = signedBuild(oldPlayer, tag);
+        QVERIFY(!build.isEmpty());
+        const qsizetype trailerAt = oldPlayer.size();
+        if (tamper == "image")
+            build[trailerAt / 2] = char(build[trailerAt / 2] ^ 0x20);
+        if (tamper == "tag") // a later version than the one signed
+            build[trailerAt + tag.size() - 1] = '9';
+        if (tamper == "signature")
+            build[build.size() - 33] = char(build[build.size() - 33] ^ 0x01);
+        server.setBody(UpdatePath, build);
+        auto player = startPlayer();
+        QVERIFY(player->waitForStarted());
+        QVERIFY(playerAnswers(20000));
+
+        const QString output = runUpdater({"en"});
+        QCOMPARE(output.contains("message: " + ServerDownEn + "\n"), !installed);
+        QCOMPARE(ReadAll(playerFile()), installed ? build : oldPlayer);
+        QVERIFY(QFile::permissions(playerFile()) & QFileDevice::ExeOwner);
+        if (installed)
+            QVERIFY(player->state() == QProcess::NotRunning || player->waitForFinished(10000));
+        else
+            QCOMPARE(player->state(), QProcess::Running);
+        QVERIFY(playerAnswers(20000));
+        quitPlayerAndWait();
+    }
+
+    void installedSignedVersionCounts() {
+        // Once 4.0.5 is installed, 4.0.5 again or anything older is refused,
+        // although this updater itself was built as 4.0.4.
+        QFile installed(playerFile());
+        QVERIFY(installed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(installed.write(newBuild), newBuild.size());
+        installed.close();
+        for (const QString& tag :
+             {QStringLiteral("Wavelux_4.0.5"), QStringLiteral("Wavelux_4.0.4.9")}) {
+            server.setBody(UpdatePath, signedBuild(oldPlayer, tag));
+            const QString output = runUpdater({"en"});
+            QVERIFY2(output.contains("message: " + ServerDownEn + "\n"), qPrintable(tag));
+            QCOMPARE(ReadAll(playerFile()), newBuild);
+        }
+        if (lockHeld())
+            quitPlayerAndWait();
+    }
+
+    void playerThatDoesNotEnd() {
+        server.setBody(UpdatePath, newBuild);
+        auto player = startPlayer();
+        QVERIFY(player->waitForStarted());
+        QVERIFY(playerAnswers(20000));
+        // Stopped, it holds its lock and answers nothing; it goes on, and
+        // acts on the quit, only once the updater has given up on it.
+        const pid_t stopped = pid_t(player->processId());
+        QCOMPARE(::kill(stopped, SIGSTOP), 0);
+        auto updater = startUpdater({"en"});
+        QString output;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (output += QString::fromUtf8(updater->readAllStandardOutput())).contains("message:"),
+            40000);
+        ::kill(stopped, SIGCONT);
+        QVERIFY(updater->waitForFinished(30000));
+        output += QString::fromUtf8(updater->readAllStandardOutput());
+        QVERIFY2(output.contains("message: " + ServerDownEn + "\n"), qPrintable(output));
+        QCOMPARE(ReadAll(playerFile()), oldPlayer);
+        QVERIFY(player->state() == QProcess::NotRunning || player->waitForFinished(10000));
+        // The old program, started again.
+        QVERIFY(playerAnswers(20000));
+        QVERIFY(lockHeld());
+        quitPlayerAndWait();
+    }
+
+    void newProgramThatFailsToStart_data() {
+        QTest::addColumn<QByteArray>("image");
+        QTest::newRow("not a program") << QByteArray(5000, 'x');
+        QTest::newRow("ends at once") << QByteArray("#!/bin/sh\nexit 3\n");
+    }
+    void newProgramThatFailsToStart() {
+        QFETCH(QByteArray, image);
+        const QByteArray build = signedBuild(image, NewTag);
+        QVERIFY(!build.isEmpty());
+        server.setBody(UpdatePath, build);
+        const auto oldPermissions = QFile::permissions(playerFile());
+        auto player = startPlayer();
+        QVERIFY(player->waitForStarted());
+        QVERIFY(playerAnswers(20000));
+
+        const QString output = runUpdater({"en"});
+        QVERIFY2(output.contains("message: " + ServerDownEn + "\n"), qPrintable(output));
+        QVERIFY(player->state() == QProcess::NotRunning || player->waitForFinished(10000));
+        // The old program is back, whole, and runs again.
+        QCOMPARE(ReadAll(playerFile()), oldPlayer);
+        QCOMPARE(QFile::permissions(playerFile()), oldPermissions);
+        QCOMPARE(Leftovers(path("install")), QStringList());
+        QVERIFY(playerAnswers(20000));
+        QVERIFY(lockHeld());
+        quitPlayerAndWait();
+    }
+
+    void leftoversOfAKilledUpdater() {
+        ScriptedResponse slow;
+        slow.body = newBuild;
+        slow.bytesPerSecond = int(newBuild.size() / 20);
+        server.setResponse(UpdatePath, slow);
+        auto killed = startUpdater({"en"});
+        QTRY_VERIFY_WITH_TIMEOUT(Leftovers(path("install")).size() == 1, 20000);
+        QTRY_VERIFY(QFileInfo(path("install/" + Leftovers(path("install")).value(0))).size() > 0);
+        const QString left = Leftovers(path("install")).value(0);
+        QVERIFY(left.startsWith("WAVELUX.tmp."));
+        QCOMPARE(QFile::permissions(path("install/" + left)) & 0x7777,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                     QFileDevice::WriteUser);
+        killed->kill();
+        QVERIFY(killed->waitForFinished(5000));
+        QVERIFY(QFile::exists(path("install/" + left)));
+
+        server.setBody(UpdatePath, newBuild);
+        const QString output = runUpdater({"en"});
+        QVERIFY2(!output.contains("message:"), qPrintable(output));
+        QCOMPARE(ReadAll(playerFile()), newBuild);
+        QCOMPARE(Leftovers(path("install")), QStringList());
+        QVERIFY(playerAnswers(20000));
+        quitPlayerAndWait();
     }
 };
 

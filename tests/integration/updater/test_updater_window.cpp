@@ -6,6 +6,7 @@
 #include "SignatureTrailer.h"
 #include "UpdaterAutomation.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -34,6 +35,12 @@ bool WriteAll(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// The download files and kept programs in `folder`.
+QStringList Leftovers(const QString& folder) {
+    return QDir(folder).entryList({"WAVELUX.tmp*", "WAVELUX.old"},
+                                  QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
+}
+
 } // namespace
 
 class TestUpdaterWindow : public QObject {
@@ -42,10 +49,11 @@ class TestUpdaterWindow : public QObject {
     QByteArray publicKey = QByteArray(crypto_sign_PUBLICKEYBYTES, 0);
     QByteArray secretKey = QByteArray(crypto_sign_SECRETKEYBYTES, 0);
 
-    QByteArray SignedBuild(const QByteArray& image) const {
+    QByteArray SignedBuild(const QByteArray& image, const char* tag = "Wavelux_4.0.5") const {
         const auto trailer = MakeSignatureTrailer(
             std::span(reinterpret_cast<const unsigned char*>(image.constData()),
                       size_t(image.size())),
+            tag,
             std::span(reinterpret_cast<const unsigned char*>(secretKey.constData()),
                       size_t(secretKey.size())));
         return image +
@@ -58,6 +66,7 @@ class TestUpdaterWindow : public QObject {
         place.runtimeFolder = dir.filePath(QStringLiteral("runtime")); // no player runs there
         place.settings.host = host;
         place.settings.publisherKey = publicKey;
+        place.builtVersionTag = "Wavelux_4.0.4";
         return place;
     }
 
@@ -233,7 +242,9 @@ private slots:
         QVERIFY(end.count() >= 1);
         QCOMPARE(window.ShownMessage(), QString());
         QCOMPARE(ReadAll(dir.filePath("WAVELUX")), QByteArray("old player"));
-        QVERIFY(ReadAll(dir.filePath("WAVELUX.tmp")).size() < script.body.size());
+        const QStringList left = Leftovers(dir.path());
+        QCOMPARE(left.size(), 1);
+        QVERIFY(ReadAll(dir.filePath(left.value(0))).size() < script.body.size());
     }
 
     void closeButtonDuringTheDownloadDoesNotCancel() {
@@ -267,7 +278,7 @@ private slots:
                                                  QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                                  QFileDevice::ExeGroup | QFileDevice::ReadUser |
                                                  QFileDevice::WriteUser | QFileDevice::ExeUser);
-        QVERIFY(!QFile::exists(dir.filePath("WAVELUX.tmp")));
+        QCOMPARE(Leftovers(dir.path()), QStringList());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
     }
 
@@ -281,6 +292,13 @@ private slots:
         QTest::newRow("other key") << "other key";
         QTest::newRow("no key configured") << "no key";
         QTest::newRow("no host configured") << "no host";
+        QTest::newRow("signed older") << "older";
+        QTest::newRow("signed as the built version") << "equal";
+        QTest::newRow("signed as the installed version") << "installed";
+        QTest::newRow("tag changed") << "tag changed";
+        QTest::newRow("drips past the whole-transfer bound") << "drip";
+        QTest::newRow("larger than any build") << "too large";
+        QTest::newRow("endless error body") << "endless error";
     }
     void failuresLeaveThePlayerAlone() {
         QFETCH(QString, fault);
@@ -298,6 +316,18 @@ private slots:
             script.body = image;
         if (fault == "bad byte")
             script.body[500] = 'q';
+        if (fault == "older")
+            script.body = SignedBuild(image, "Wavelux_4.0.3");
+        if (fault == "equal")
+            script.body = SignedBuild(image, "Wavelux_4.0.4.0");
+        if (fault == "tag changed") // 4.0.5 made 4.0.6 after signing
+            script.body[image.size() + 12] = '6';
+        if (fault == "drip")
+            script.bytesPerSecond = 20000; // five seconds in all, a part every 100 ms
+        if (fault == "endless error") {
+            script.status = 500;
+            script.body = QByteArray(64 << 20, 'e');
+        }
         LoopbackHttpServer server;
         server.setResponse(UpdatePath, script);
         QTemporaryDir dir;
@@ -311,24 +341,38 @@ private slots:
                 reinterpret_cast<unsigned char*>(place.settings.publisherKey.data()),
                 reinterpret_cast<unsigned char*>(otherSecret.data()));
         }
+        if (fault == "drip")
+            place.limits.totalMs = 1500;
+        if (fault == "too large")
+            place.limits.maxBodyBytes = build.size() - 1;
         const QString player = dir.filePath("WAVELUX");
-        QVERIFY(WriteAll(player, "old player"));
+        const QByteArray installed = fault == "installed" ? build : QByteArray("old player");
+        QVERIFY(WriteAll(player, installed));
         TUpdate window({"en"}, place);
         window.show();
         QSignalSpy end(&window, &TUpdate::EndRequested);
+        QElapsedTimer clock;
+        clock.start();
         window.Closeandter->click();
+        QVERIFY2(clock.elapsed() < 4000, "the download was not bounded");
         QCOMPARE(window.ShownMessage(), "The server is temporarily unavailable, try later");
         QVERIFY(window.UpdateCancelled);
         QCOMPARE(end.count(), 1);
-        QCOMPARE(ReadAll(player), QByteArray("old player"));
-        QVERIFY(!(QFile::permissions(dir.filePath("WAVELUX.tmp")) & QFileDevice::ExeOwner));
+        QCOMPARE(ReadAll(player), installed);
+        // What was received stays private, and is never made a program.
+        for (const QString& name : Leftovers(dir.path()))
+            QCOMPARE(QFile::permissions(dir.filePath(name)) & 0x7777,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                         QFileDevice::WriteUser);
     }
 
     void unwritableFolderSaysSo() {
         QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkdir("WAVELUX.tmp")); // the file cannot be created
+        QVERIFY(WriteAll(dir.filePath("folder"), "a file")); // nothing can be created in it
         LoopbackHttpServer server;
-        TUpdate window({"en"}, Place(dir, server.baseUrl()));
+        UpdaterPlace place = Place(dir, server.baseUrl());
+        place.programFolder = dir.filePath("folder");
+        TUpdate window({"en"}, place);
         window.show();
         QSignalSpy end(&window, &TUpdate::EndRequested);
         window.Closeandter->click();
@@ -338,6 +382,35 @@ private slots:
         QCOMPARE(window.CloseandterTag, 1);
         window.Button1->click();
         QCOMPARE(end.count(), 1);
+    }
+
+    void leftoversAreRemovedAtTheNextUpdate() {
+        QTemporaryDir dir;
+        const QStringList stale = {"WAVELUX.tmp", "WAVELUX.tmp.a1B2c3", "WAVELUX.old"};
+        for (const QString& name : stale)
+            QVERIFY(WriteAll(dir.filePath(name), "stale"));
+        QVERIFY(QFile::link(dir.filePath("nowhere"), dir.filePath("WAVELUX.tmp.link")));
+        const QStringList kept = {"WAVELUX.tmpfile", "wavelux.tmp.x", "notes.txt"};
+        for (const QString& name : kept)
+            QVERIFY(WriteAll(dir.filePath(name), "kept"));
+        QVERIFY(QDir(dir.path()).mkdir("WAVELUX.tmp.folder"));
+        const QByteArray build = SignedBuild("#!/bin/sh\nexit 0\n");
+        LoopbackHttpServer server;
+        server.setBody(UpdatePath, build);
+        QVERIFY(WriteAll(dir.filePath("WAVELUX"), "old player"));
+        QVERIFY(QFile::setPermissions(dir.filePath("WAVELUX"), QFileDevice::ReadOwner |
+                                                                   QFileDevice::WriteOwner |
+                                                                   QFileDevice::ExeOwner));
+        TUpdate window({"en"}, Place(dir, server.baseUrl()));
+        window.show();
+        window.Closeandter->click();
+        QCOMPARE(window.ShownMessage(), QString());
+        QCOMPARE(ReadAll(dir.filePath("WAVELUX")), build);
+        QCOMPARE(Leftovers(dir.path()), QStringList{"WAVELUX.tmpfile"});
+        QVERIFY(!QFileInfo(dir.filePath("WAVELUX.tmp.link")).isSymLink());
+        for (const QString& name : kept)
+            QCOMPARE(ReadAll(dir.filePath(name)), QByteArray("kept"));
+        QVERIFY(QFileInfo(dir.filePath("WAVELUX.tmp.folder")).isDir());
     }
 };
 
