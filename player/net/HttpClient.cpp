@@ -25,25 +25,26 @@ struct Transfer {
     qint64 errorReceived = 0; // of any other body
     std::chrono::seconds stall{0};
     const std::atomic<bool>* cancel = nullptr;
-    Clock::time_point windowStart = Clock::now();
-    qint64 windowStartBytes = 0;
+    Clock::time_point mark = Clock::now(); // when markBytes had come
+    qint64 markBytes = 0;
     QString abortReason;
 
-    // False when the window that just closed brought too few bytes.
+    // False once the stall time has passed since the latest kStallMinBytes
+    // bytes were complete.
     bool Steady() {
         const Clock::time_point now = Clock::now();
-        if (now - windowStart < stall)
-            return true;
         const qint64 all = received + errorReceived;
-        if (all - windowStartBytes < HttpRequest::kStallMinBytes) {
-            abortReason = QStringLiteral("fewer than %1 bytes in %2 s")
-                              .arg(HttpRequest::kStallMinBytes)
-                              .arg(stall.count());
-            return false;
+        if (all - markBytes >= HttpRequest::kStallMinBytes) {
+            mark = now;
+            markBytes = all;
+            return true;
         }
-        windowStart = now;
-        windowStartBytes = all;
-        return true;
+        if (now - mark < stall)
+            return true;
+        abortReason = QStringLiteral("fewer than %1 bytes in %2 s")
+                          .arg(HttpRequest::kStallMinBytes)
+                          .arg(stall.count());
+        return false;
     }
 };
 

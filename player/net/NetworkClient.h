@@ -20,8 +20,8 @@ struct HttpRequest {
     static constexpr int kDefaultStallSeconds = 15;
     static constexpr int kDefaultTotalTimeoutMs = 60000;
     static constexpr qint64 kDefaultMaxBodyBytes = 8LL * 1024 * 1024;
-    // A window of stallSeconds that brings fewer bytes is a stall: a byte now
-    // and then must not hold a transfer for ever.
+    // A transfer stalls when stallSeconds pass before the next kStallMinBytes
+    // bytes are complete: a byte now and then must not hold it for ever.
     static constexpr qint64 kStallMinBytes = 512;
     // Of an error answer's body this much is read, then the connection is dropped.
     static constexpr qint64 kMaxErrorBodyBytes = 64 * 1024;
