@@ -79,6 +79,14 @@ private slots:
     void metadataFloodStaysBounded();
 
 private:
+    // A 1 kHz tone lies around bin 6 of 172 Hz each.
+    bool HearsTheTone(AudioHandle h) {
+        float bins[kFft256Bins];
+        return QTest::qWaitFor(
+            [&] { return audio_.ChannelGetData(h, bins, kDataFft256) == 512 && bins[6] > 0.1f; },
+            3000);
+    }
+
     std::unique_ptr<IcyServer> server_;
     AudioLibrary audio_;
 };
@@ -121,10 +129,7 @@ void TestAudioHostile::answerDecidesOverTheAddress() {
     QCOMPARE(int(AudioLibrary::ErrorGetCode()), int(AudioError::Ok));
     QVERIFY(h);
     QVERIFY(audio_.ChannelPlay(h));
-    float bins[kFft256Bins];
-    // A 1 kHz tone lies around bin 6 of 172 Hz each.
-    QTRY_VERIFY_WITH_TIMEOUT(audio_.ChannelGetData(h, bins, kDataFft256) == 512 && bins[6] > 0.1f,
-                             3000);
+    QVERIFY(HearsTheTone(h));
     QStringList paths;
     const QJsonArray all = server_->requests();
     for (qsizetype i = before; i < all.size(); ++i)
@@ -153,9 +158,7 @@ void TestAudioHostile::headerNamesInAnyCase() {
     QTRY_COMPARE_WITH_TIMEOUT(
         QString::fromStdString(audio_.ChannelGetTags(h, TagType::Meta).value_or("")),
         QStringLiteral("StreamTitle='Capital';"), 3000);
-    float bins[kFft256Bins];
-    QTRY_VERIFY_WITH_TIMEOUT(audio_.ChannelGetData(h, bins, kDataFft256) == 512 && bins[6] > 0.1f,
-                             3000);
+    QVERIFY(HearsTheTone(h));
     QCOMPARE(audio_.ChannelIsActive(h), ActiveState::Playing);
     QVERIFY(audio_.StreamFree(h));
 }
