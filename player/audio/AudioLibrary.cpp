@@ -212,6 +212,13 @@ std::uint64_t AudioLibrary::StreamGetFilePosition(AudioHandle handle, FilePositi
     return succeed(mode == FilePosition::End ? s->bufferSize() : s->bufferHeld());
 }
 
+std::optional<AudioError> AudioLibrary::StreamDownloadEnd(AudioHandle handle) {
+    const auto s = stream(handle);
+    if (!s)
+        return fail(AudioError::Handle, std::optional<AudioError>());
+    return succeed(s->downloadEnd());
+}
+
 bool AudioLibrary::StreamFree(AudioHandle handle) {
     if (!stream(handle))
         return fail(AudioError::Handle, false);

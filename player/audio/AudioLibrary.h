@@ -57,6 +57,9 @@ public:
                                 DownloadCallback download);
     static AudioError ErrorGetCode();
     std::uint64_t StreamGetFilePosition(AudioHandle stream, FilePosition mode);
+    // How the stream's download ended: none while it runs (or for a bad handle);
+    // Ok when the server ended it, Timeout when it stalled, else why it broke.
+    std::optional<AudioError> StreamDownloadEnd(AudioHandle stream);
     bool StreamFree(AudioHandle stream); // with its syncs, effects and encoders
 
     ActiveState ChannelIsActive(AudioHandle channel);

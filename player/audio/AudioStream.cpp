@@ -30,7 +30,7 @@ AudioError AudioStream::open() {
                 [this](const StreamHeaders& h) { onHeaders(h); },
                 [this](const std::uint8_t* d, std::size_t n) { return onAudio(d, n); },
                 [this](const std::string& text, std::uint64_t offset) {
-                    timeline_.add(offset, text);
+                    timeline_.add(offset, text, offset <= metaInterval_.load());
                 },
                 [this](AudioError e) {
                     onNetworkEnd(e);
@@ -160,6 +160,11 @@ bool AudioStream::spectrum(float* out) const {
     return spectrum_.magnitudes(out, position);
 }
 
+std::optional<AudioError> AudioStream::downloadEnd() const {
+    std::lock_guard lock(openMutex_);
+    return networkEnd_;
+}
+
 std::string AudioStream::headers() const {
     std::lock_guard lock(openMutex_);
     return headers_ ? headers_->raw : std::string();
@@ -213,6 +218,7 @@ void AudioStream::applyStall(bool stalled) {
 }
 
 void AudioStream::onHeaders(const StreamHeaders& h) {
+    metaInterval_ = h.metaInterval;
     if (h.bitrateKbps > 0)
         buffer_.setCapacity(BlockBuffer::bytesFor(setup_.bufferMs, h.bitrateKbps * 1000L));
     {
@@ -295,7 +301,9 @@ void AudioStream::onDsp(float* samples, std::size_t frames, int channels, int ra
         for (auto& [handle, encoder] : encoders_)
             encoder->feed(samples, frames, channels, rate);
     }
-    for (std::size_t n = timeline_.reached(pts, duration).size(); n > 0; --n)
+    // One sync for every change a buffer reaches: each reads the same latest
+    // text, and a flood of changes must not flood the callbacks.
+    if (!timeline_.reached(pts, duration).empty())
         listener_.metaReached();
 }
 

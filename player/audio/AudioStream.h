@@ -59,6 +59,9 @@ public:
     bool spectrum(float* out) const;
     std::optional<std::string> meta() const { return timeline_.current(); }
     std::string headers() const;
+    // None while the download runs; else how it ended (Ok: the server ended it).
+    std::optional<AudioError> downloadEnd() const;
+    MetaTimeline::Pending pendingMeta() const { return timeline_.pending(); }
 
     DspStage& dsp() { return dsp_; }
 
@@ -103,6 +106,7 @@ private:
     std::mutex encoderMutex_;
     std::vector<std::pair<AudioHandle, std::unique_ptr<EncoderProcess>>> encoders_;
 
+    std::atomic<std::size_t> metaInterval_{0};
     std::atomic<bool> decoded_{false};
     std::atomic<bool> stalled_{false};
     std::atomic<bool> ended_{false};

@@ -73,17 +73,28 @@ AudioError fromCurl(CURLcode code) {
 } // namespace
 
 struct NetworkSource::Transfer {
+    using Clock = std::chrono::steady_clock;
+
     NetworkSource* owner = nullptr;
     CURL* curl = nullptr;
     bool playlistAllowed = false;
-    std::string url;
     std::string headers; // of the latest response
+    std::string head;    // first body bytes, held until the content is known
     bool started = false;
     bool playlist = false;
     std::string playlistBody;
     AudioError failure = AudioError::Ok;
     std::unique_ptr<IcyDemuxer> demuxer;
-    std::chrono::steady_clock::time_point lastData = std::chrono::steady_clock::now();
+    std::uint64_t received = 0;
+    Clock::time_point mark = Clock::now(); // when markBytes had come
+    std::uint64_t markBytes = 0;
+
+    // The address that answered, after redirects.
+    std::string effectiveUrl() const {
+        char* url = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &url);
+        return url ? std::string(url) : std::string();
+    }
 
     bool begin() {
         long status = 0;
@@ -100,7 +111,9 @@ struct NetworkSource::Transfer {
         h.status = status;
         h.raw = headers;
         h.contentType = headerValue(headers, "content-type");
-        playlist = playlistAllowed && PlaylistResolver::isPlaylist(h.contentType, url);
+        playlist =
+            playlistAllowed && PlaylistResolver::isPlaylist(h.contentType, effectiveUrl(), head);
+        restartStallClock();
         if (playlist)
             return true;
         h.metaInterval = static_cast<std::size_t>(toNumber(headerValue(headers, "icy-metaint")));
@@ -116,11 +129,54 @@ struct NetworkSource::Transfer {
         return true;
     }
 
+    // Decides what the body is once its first bytes (or its end) are there.
+    bool start() {
+        started = true;
+        if (!begin())
+            return false;
+        std::string first;
+        first.swap(head);
+        return consume(first.data(), first.size());
+    }
+
+    bool consume(const char* data, std::size_t n) {
+        if (playlist) {
+            if (playlistBody.size() + n > kMaxPlaylistBytes)
+                return false;
+            playlistBody.append(data, n);
+            return true;
+        }
+        const Clock::time_point before = Clock::now();
+        demuxer->feed(reinterpret_cast<const std::uint8_t*>(data), n);
+        received += n;
+        // A full buffer held the writer: that time is the listener's, not a stall.
+        if (Clock::now() - before >= std::chrono::seconds(1))
+            restartStallClock();
+        return failure == AudioError::Ok && !owner->stopping_;
+    }
+
+    void restartStallClock() {
+        mark = Clock::now();
+        markBytes = received;
+    }
+
+    // False once kStallLimit has passed since the latest kStallMinBytes bytes
+    // were complete: a byte now and then must not keep a dead transfer alive.
+    bool steady() {
+        if (received - markBytes >= kStallMinBytes) {
+            restartStallClock();
+            return true;
+        }
+        return Clock::now() - mark < kStallLimit;
+    }
+
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self) {
         auto* t = static_cast<Transfer*>(self);
         const std::string line(data, size * count);
-        if (line.starts_with("HTTP/") || line.starts_with("ICY"))
-            t->headers.clear(); // a new response (after a redirect or 100)
+        // A status line begins a new response (after a redirect or 100); a
+        // header such as "ICY-MetaInt:" is no status line.
+        if (line.starts_with("HTTP/") || line.starts_with("ICY "))
+            t->headers.clear();
         else
             t->headers += line;
         return size * count;
@@ -131,27 +187,19 @@ struct NetworkSource::Transfer {
         const std::size_t n = size * count;
         if (t->owner->stopping_)
             return 0;
-        if (!t->started) {
-            t->started = true;
-            if (!t->begin())
-                return 0;
-        }
-        if (t->playlist) {
-            if (t->playlistBody.size() + n > kMaxPlaylistBytes)
-                return 0;
-            t->playlistBody.append(data, n);
+        if (t->started)
+            return t->consume(data, n) ? n : 0;
+        t->head.append(data, n);
+        if (t->head.size() < PlaylistResolver::kSniffBytes)
             return n;
-        }
-        t->demuxer->feed(reinterpret_cast<const std::uint8_t*>(data), n);
-        t->lastData = std::chrono::steady_clock::now();
-        return t->failure == AudioError::Ok && !t->owner->stopping_ ? n : 0;
+        return t->start() ? n : 0;
     }
 
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         auto* t = static_cast<Transfer*>(self);
         if (t->owner->stopping_)
             return 1;
-        if (t->started && std::chrono::steady_clock::now() - t->lastData > kStallLimit) {
+        if (t->started && !t->playlist && !t->steady()) {
             t->failure = AudioError::Timeout;
             return 1;
         }
@@ -199,7 +247,6 @@ AudioError NetworkSource::fetch(const std::string& url, bool playlistAllowed, in
     t.owner = this;
     t.curl = curl.get();
     t.playlistAllowed = playlistAllowed;
-    t.url = url;
     CURL* c = curl.get();
     CurlSlistPtr request(curl_slist_append(nullptr, "Icy-MetaData: 1"));
     CurlSlistPtr aliases(curl_slist_append(nullptr, "ICY 200 OK"));
@@ -240,9 +287,8 @@ AudioError NetworkSource::fetch(const std::string& url, bool playlistAllowed, in
         return t.failure;
     if (!t.started) {
         if (code == CURLE_OK) {
-            // An empty body: the status decides, as for any other response.
-            t.started = true;
-            if (!t.begin())
+            // A body shorter than the bytes the content is judged by, or none.
+            if (!t.start())
                 return t.failure;
         } else {
             long connectCode = 0;

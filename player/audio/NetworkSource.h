@@ -30,8 +30,9 @@ struct StreamHeaders {
 
 // Downloads one stream on a thread of its own: one connection (after a playlist,
 // one more to its entry), "Icy-MetaData: 1", the agent, the proxy, http and https
-// only. The body goes through an IcyDemuxer; audio goes to `onAudio`, which may
-// block (the block buffer). The callbacks run on the network thread.
+// only. What the body is (a playlist or audio) is judged by its first bytes, the
+// answer's Content-Type and the address that answered. It goes through an IcyDemuxer; audio goes to
+// `onAudio`, which may block (the block buffer). The callbacks run on the network thread.
 class NetworkSource {
 public:
     struct Events {
@@ -49,8 +50,10 @@ public:
     void start();
     void stop(); // aborts the transfer and joins; onAudio must not be blocked by then
 
-    // Silence after which a running transfer counts as dead.
+    // A running transfer that brings fewer than kStallMinBytes within
+    // kStallLimit counts as dead (AudioError::Timeout).
     static constexpr std::chrono::seconds kStallLimit{20};
+    static constexpr std::uint64_t kStallMinBytes = 512;
 
 private:
     struct Transfer;

@@ -33,6 +33,13 @@ constexpr std::array kPlaylistTypes = {
 
 constexpr std::array kPlaylistSuffixes = {".pls", ".m3u", ".m3u8"};
 
+// Types that say nothing of the content.
+constexpr std::array kVagueTypes = {"", "text/plain", "application/octet-stream"};
+
+template <std::size_t N> bool Contains(const std::array<const char*, N>& list, std::string_view s) {
+    return std::find(list.begin(), list.end(), s) != list.end();
+}
+
 } // namespace
 
 bool IsHttpUrl(std::string_view url) {
@@ -40,10 +47,29 @@ bool IsHttpUrl(std::string_view url) {
     return l.starts_with("http://") || l.starts_with("https://");
 }
 
-bool PlaylistResolver::isPlaylist(std::string_view contentType, std::string_view url) {
+bool PlaylistResolver::startsLikeAudio(std::string_view head) {
+    const auto byte = [&](std::size_t i) {
+        return i < head.size() ? static_cast<unsigned char>(head[i]) : 0u;
+    };
+    if (head.size() >= 2 && byte(0) == 0xFF && (byte(1) & 0xE0) == 0xE0) {
+        const unsigned version = (byte(1) >> 3) & 3; // 1 is reserved
+        const unsigned layer = (byte(1) >> 1) & 3;   // 0 is reserved, but for ADTS
+        const bool adts = (byte(1) & 0xF6) == 0xF0;
+        if (adts || (version != 1 && layer != 0))
+            return true;
+    }
+    return head.starts_with("ID3") || head.starts_with("OggS") || head.starts_with("fLaC");
+}
+
+bool PlaylistResolver::isPlaylist(std::string_view contentType, std::string_view url,
+                                  std::string_view bodyStart) {
+    if (startsLikeAudio(bodyStart))
+        return false;
     const std::string type = lower(trim(contentType.substr(0, contentType.find(';'))));
-    if (std::find(kPlaylistTypes.begin(), kPlaylistTypes.end(), type) != kPlaylistTypes.end())
+    if (Contains(kPlaylistTypes, type))
         return true;
+    if (!Contains(kVagueTypes, type))
+        return false;
     std::string path = lower(url.substr(0, url.find_first_of("?#")));
     return std::any_of(kPlaylistSuffixes.begin(), kPlaylistSuffixes.end(),
                        [&](const char* suffix) { return path.ends_with(suffix); });

@@ -21,12 +21,36 @@ struct Transfer {
     CURL* curl = nullptr;
     const NetworkClient::Sink* sink = nullptr;
     qint64 maxBody = 0;
-    qint64 received = 0;
-    int stallSeconds = 0;
+    qint64 received = 0;      // of a 2xx body
+    qint64 errorReceived = 0; // of any other body
+    std::chrono::seconds stall{0};
     const std::atomic<bool>* cancel = nullptr;
-    Clock::time_point lastData = Clock::now();
+    Clock::time_point mark = Clock::now(); // when markBytes had come
+    qint64 markBytes = 0;
     QString abortReason;
+
+    // False once the stall time has passed since the latest kStallMinBytes
+    // bytes were complete.
+    bool Steady() {
+        const Clock::time_point now = Clock::now();
+        const qint64 all = received + errorReceived;
+        if (all - markBytes >= HttpRequest::kStallMinBytes) {
+            mark = now;
+            markBytes = all;
+            return true;
+        }
+        if (now - mark < stall)
+            return true;
+        abortReason = QStringLiteral("fewer than %1 bytes in %2 s")
+                          .arg(HttpRequest::kStallMinBytes)
+                          .arg(stall.count());
+        return false;
+    }
 };
+
+template <class T> T OrDefault(T value, T fallback) {
+    return value > 0 ? value : fallback;
+}
 
 bool IsSuccess(long status) {
     return status >= 200 && status < 300;
@@ -35,11 +59,20 @@ bool IsSuccess(long status) {
 size_t OnData(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const size_t bytes = size * count;
-    t.lastData = Clock::now();
     long status = 0;
     curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
-    if (!IsSuccess(status))
-        return bytes; // an error page is read and dropped
+    if (!IsSuccess(status)) {
+        // An error page is read and dropped, up to a bound: a server that
+        // sends one without end must not hold the caller.
+        t.errorReceived += qint64(bytes);
+        if (t.errorReceived > HttpRequest::kMaxErrorBodyBytes) {
+            t.abortReason = QStringLiteral("HTTP status %1, error body over %2 bytes")
+                                .arg(status)
+                                .arg(HttpRequest::kMaxErrorBodyBytes);
+            return 0;
+        }
+        return bytes;
+    }
     t.received += qint64(bytes);
     if (t.maxBody > 0 && t.received > t.maxBody) {
         t.abortReason = QStringLiteral("body larger than %1 bytes").arg(t.maxBody);
@@ -63,11 +96,7 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         t.abortReason = QStringLiteral("cancelled");
         return 1;
     }
-    if (t.stallSeconds > 0 && Clock::now() - t.lastData >= std::chrono::seconds(t.stallSeconds)) {
-        t.abortReason = QStringLiteral("no data for %1 s").arg(t.stallSeconds);
-        return 1;
-    }
-    return 0;
+    return t.Steady() ? 0 : 1;
 }
 
 } // namespace
@@ -88,8 +117,9 @@ HttpResult HttpClient::Fetch(const HttpRequest& request, const Sink& sink) {
     Transfer t;
     t.curl = curl.get();
     t.sink = &sink;
-    t.maxBody = request.maxBodyBytes;
-    t.stallSeconds = request.stallSeconds;
+    t.maxBody = OrDefault(request.maxBodyBytes, HttpRequest::kDefaultMaxBodyBytes);
+    t.stall =
+        std::chrono::seconds(OrDefault(request.stallSeconds, HttpRequest::kDefaultStallSeconds));
     t.cancel = request.cancel;
 
     const QByteArray url = request.url.toUtf8();
@@ -113,12 +143,12 @@ HttpResult HttpClient::Fetch(const HttpRequest& request, const Sink& sink) {
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    if (request.connectTimeoutMs > 0)
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
-    if (request.totalTimeoutMs > 0)
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(request.totalTimeoutMs));
-    if (request.maxBodyBytes > 0)
-        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBodyBytes));
+    curl_easy_setopt(
+        c, CURLOPT_CONNECTTIMEOUT_MS,
+        long(OrDefault(request.connectTimeoutMs, HttpRequest::kDefaultConnectTimeoutMs)));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS,
+                     long(OrDefault(request.totalTimeoutMs, HttpRequest::kDefaultTotalTimeoutMs)));
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t.maxBody));
     if (request.noProxy)
         curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
 

@@ -5,7 +5,8 @@
 namespace wavelux {
 
 // The real client on libcurl: one easy handle per call, http and https only
-// (redirects included), at most five redirects followed. Any thread.
+// (redirects included), at most five redirects followed, every bound of the
+// request applied. Any thread.
 class HttpClient final : public NetworkClient {
 public:
     HttpClient();

@@ -15,13 +15,24 @@ struct HttpRequest {
     static constexpr const char* kDefaultAccept =
         "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
 
+    // Every request is bounded; a value of 0 or less takes the default.
+    static constexpr int kDefaultConnectTimeoutMs = 10000;
+    static constexpr int kDefaultStallSeconds = 15;
+    static constexpr int kDefaultTotalTimeoutMs = 60000;
+    static constexpr qint64 kDefaultMaxBodyBytes = 8LL * 1024 * 1024;
+    // A transfer stalls when stallSeconds pass before the next kStallMinBytes
+    // bytes are complete: a byte now and then must not hold it for ever.
+    static constexpr qint64 kStallMinBytes = 512;
+    // Of an error answer's body this much is read, then the connection is dropped.
+    static constexpr qint64 kMaxErrorBodyBytes = 64 * 1024;
+
     QString url;
-    int connectTimeoutMs = 0; // 0: the library's default
-    int stallSeconds = 0;     // fail after this long without a received byte; 0: never
-    int totalTimeoutMs = 0;   // bound on the whole transfer; 0: none
-    qint64 maxBodyBytes = 0;  // larger bodies fail; 0: no cap
-    bool noProxy = false;     // ignore proxies from the environment
-    const std::atomic<bool>* cancel = nullptr; // when set, the transfer fails soon
+    int connectTimeoutMs = kDefaultConnectTimeoutMs;
+    int stallSeconds = kDefaultStallSeconds;     // see kStallMinBytes
+    int totalTimeoutMs = kDefaultTotalTimeoutMs; // bound on the whole transfer
+    qint64 maxBodyBytes = kDefaultMaxBodyBytes;  // larger bodies fail
+    bool noProxy = false;                        // ignore proxies from the environment
+    const std::atomic<bool>* cancel = nullptr;   // when set, the transfer fails soon
     QByteArray userAgent = kDefaultUserAgent;
     QByteArray accept = kDefaultAccept;
 };

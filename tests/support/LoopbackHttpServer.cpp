@@ -6,6 +6,7 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -56,19 +57,39 @@ struct LoopbackHttpServer::Impl {
         return true;
     }
 
+    static bool sendBody(QTcpSocket& s, const ScriptedResponse& script, const QByteArray& bytes) {
+        if (!script.chunked)
+            return send(s, bytes);
+        return send(s, QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+    }
+
     // Sends body bytes [from, to), at the script's rate when it has one.
     bool sendRange(QTcpSocket& s, const ScriptedResponse& script, qint64 from, qint64 to) {
-        const qint64 chunk = script.bytesPerSecond > 0 ? std::max(1, script.bytesPerSecond / 10)
-                                                       : std::max<qint64>(to - from, 1);
+        const qint64 chunk = script.dripIntervalMs > 0   ? 1
+                             : script.bytesPerSecond > 0 ? std::max(1, script.bytesPerSecond / 10)
+                                                         : std::max<qint64>(to - from, 1);
+        const int wait = script.dripIntervalMs > 0 ? script.dripIntervalMs : 100;
+        const bool paced = script.dripIntervalMs > 0 || script.bytesPerSecond > 0;
         for (qint64 sent = from; sent < to;) {
             const qint64 n = std::min(chunk, to - sent);
-            if (!send(s, script.body.mid(sent, n)))
+            if (!sendBody(s, script, script.body.mid(sent, n)))
                 return false;
             sent += n;
-            if (script.bytesPerSecond > 0 && sent < to && !pause(100))
+            if (paced && sent < to && !pause(wait))
                 return false;
         }
         return true;
+    }
+
+    // The body again and again, until the client closes or the server stops.
+    bool sendForever(QTcpSocket& s, const ScriptedResponse& script) {
+        if (script.body.isEmpty())
+            return pause(std::numeric_limits<int>::max());
+        while (!stopping && s.state() == QAbstractSocket::ConnectedState)
+            if (!sendRange(s, script, 0, script.body.size()) ||
+                (script.dripIntervalMs > 0 && !pause(script.dripIntervalMs)))
+                return false;
+        return false;
     }
 
     std::optional<RecordedRequest> readRequest(QTcpSocket& s) {
@@ -109,19 +130,28 @@ struct LoopbackHttpServer::Impl {
             QMutexLocker lock(&mutex);
             log.append(*request);
             const QByteArray path = request->path.split('?').value(0);
-            script =
-                scripts.value(path, ScriptedResponse{404, "not found", {}, {}, -1, 0, -1, 0, 0});
+            ScriptedResponse missing;
+            missing.status = 404;
+            missing.body = "not found";
+            script = scripts.value(path, missing);
         }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(script.status) + ' ' +
                           kReasons.value(script.status, "Status") + "\r\n";
-        head += "Content-Length: " +
-                QByteArray::number(script.contentLength.value_or(script.body.size())) + "\r\n";
+        if (script.chunked)
+            head += "Transfer-Encoding: chunked\r\n";
+        else if (!script.endless)
+            head += "Content-Length: " +
+                    QByteArray::number(script.contentLength.value_or(script.body.size())) + "\r\n";
         head += "Connection: close\r\n";
         for (const auto& [name, value] : script.headers)
             head += name + ": " + value + "\r\n";
         head += "\r\n";
         if (!send(s, head) || !pause(script.stallBeforeBodyMs))
             return;
+        if (script.endless) {
+            sendForever(s, script);
+            return;
+        }
 
         const qint64 limit = script.closeAfterBytes >= 0
                                  ? std::min<qint64>(script.closeAfterBytes, script.body.size())
@@ -133,6 +163,8 @@ struct LoopbackHttpServer::Impl {
         if (script.stallAfterBytes >= 0 && !pause(script.stallMs))
             return;
         if (!sendRange(s, script, stallAt, limit))
+            return;
+        if (script.chunked && limit == script.body.size() && !send(s, "0\r\n\r\n"))
             return;
         s.disconnectFromHost();
         if (s.state() != QAbstractSocket::UnconnectedState)

@@ -20,6 +20,9 @@ struct ScriptedResponse {
     int stallAfterBytes = -1;            // ...or after this many body bytes
     int stallMs = 0;                     // how long that stall lasts
     int bytesPerSecond = 0;              // send the body at this rate; 0: at once
+    int dripIntervalMs = 0;              // send one body byte, then wait this long, and so on
+    bool chunked = false;                // chunked transfer coding instead of a length
+    bool endless = false;                // repeat the body until the client goes away
 };
 
 struct RecordedRequest {

@@ -16,11 +16,13 @@ It prints "PORT <n>" once it listens. The configuration:
                       "expr": "optional aevalsrc expression in place of the tone"}},
   "routes": {
     "/live": {"type": "stream", "sound": "tone", "content_type": "audio/mpeg",
-              "metaint": 8192, "icy_br": 128, "status_line": "HTTP/1.0 200 OK",
+              "metaint": 8192, "metaint_header": "icy-metaint", "icy_br": 128,
+              "status_line": "HTTP/1.0 200 OK",
               "rate": 16000, "burst": 65536, "loop": true, "limit_bytes": 0,
               "drop_after": 0, "stall": {"after": 100000, "seconds": 3},
               "metadata": [{"at_byte": 0, "text": "StreamTitle='A';"},
                            {"at_seconds": 5, "hex": "53747265616d5469746c653d27e927"}],
+              "metadata_cycle": [{"text": "StreamTitle='a';"}, {"text": "StreamTitle='b';"}],
               "headers": {"icy-name": "Test"}},
     "/list.pls": {"type": "body", "content_type": "audio/x-scpls",
                   "body": "[playlist]\\nFile1={base}/live\\n"},
@@ -175,7 +177,7 @@ class Handler(socketserver.BaseRequestHandler):
         if route.get("icy_br"):
             hdr["icy-br"] = str(route["icy_br"])
         if metaint:
-            hdr["icy-metaint"] = str(metaint)
+            hdr[route.get("metaint_header", "icy-metaint")] = str(metaint)
         hdr.update(route.get("headers", {}))
         self.respond(route.get("status_line", "HTTP/1.0 200 OK"), hdr)
         rate = float(route.get("rate", 0))
@@ -220,6 +222,9 @@ class Handler(socketserver.BaseRequestHandler):
                        ("at_seconds" in m and m["at_seconds"] <= elapsed) or \
                        ("at_byte" not in m and "at_seconds" not in m):
                         text = meta_bytes(m)
+                cycle = route.get("metadata_cycle")
+                if cycle:  # a new text in every block, round and round
+                    text = meta_bytes(cycle[(sent // metaint) % len(cycle)])
                 if text != last_text or route.get("repeat_metadata"):
                     self.send(icy_block(text))
                     last_text = text

@@ -15,8 +15,12 @@ namespace {
 
 constexpr int kConnectTimeoutMs = 5000;
 constexpr int kStallSeconds = 15;
+// A host that has not delivered by then counts as failed, so the other host is
+// asked and the start goes on.
+constexpr int kHostTimeoutMs = 30000;
 constexpr qint64 kMaxArchiveBytes = 32LL * 1024 * 1024;
 constexpr const char* kOpenPlace = "открытие ZIP";
+constexpr const char* kStagedPattern = ".XXXXXX.part";
 
 enum class Download { Accepted, Rejected, Failed };
 
@@ -42,7 +46,7 @@ Download TryHost(const LoadXmlContext& context, const QString& host, const QStri
         attempt.reasons << QStringLiteral("no host");
         return Download::Failed;
     }
-    QTemporaryFile staged(archive + QStringLiteral(".XXXXXX.part"));
+    QTemporaryFile staged(archive + QLatin1String(kStagedPattern));
     if (!staged.open()) {
         attempt.reasons << QStringLiteral("cannot stage: %1").arg(staged.errorString());
         return Download::Failed;
@@ -52,6 +56,7 @@ Download TryHost(const LoadXmlContext& context, const QString& host, const QStri
         (host.endsWith(u'/') ? host.chopped(1) : host) + CatalogueServerPath(context.languageCode);
     request.connectTimeoutMs = kConnectTimeoutMs;
     request.stallSeconds = kStallSeconds;
+    request.totalTimeoutMs = kHostTimeoutMs;
     request.maxBodyBytes = kMaxArchiveBytes;
     const HttpResult result = context.client->GetToDevice(request, staged);
     if (!result.ok || !staged.flush()) {
@@ -98,6 +103,20 @@ QString CatalogueServerPath(const QString& languageCode) {
     return languageCode == u"ru"
                ? QStringLiteral("/player/listradio_zip/list_russian/list_ru.zip")
                : QStringLiteral("/player/listradio_zip/list_english/list_eng.zip");
+}
+
+QStringList RemoveStaleCatalogueDownloads(const QString& pathapp) {
+    QStringList patterns;
+    for (const QString& code : {QStringLiteral("ru"), QStringLiteral("en")})
+        patterns << QFileInfo(CatalogueArchivePath(pathapp, code)).fileName() +
+                        QString::fromLatin1(kStagedPattern)
+                            .replace(QLatin1String("XXXXXX"), QLatin1String("*"));
+    QStringList failures;
+    QDir dir(pathapp);
+    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System))
+        if (!dir.remove(name))
+            failures << dir.filePath(name);
+    return failures;
 }
 
 XmlDocument OpenCatalogueArchive(const QString& path, const QByteArray& password) {

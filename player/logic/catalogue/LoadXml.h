@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <stdexcept>
 
@@ -60,6 +61,11 @@ QString CatalogueServerPath(const QString& languageCode);
 // then stays 1); every other failure goes to LogError and leaves `doc` as it
 // was. Blocks while it downloads; not while a build reads `doc`.
 LoadXmlResult LoadXml(const LoadXmlContext& context, int& updateTag, XmlDocument& doc);
+
+// Removes the staged downloads (`*.part` beside the archives) that a killed
+// player left in `pathapp`. At start, before any download; returns what it
+// could not remove.
+QStringList RemoveStaleCatalogueDownloads(const QString& pathapp);
 
 // The document of a kept archive; throws on any failure.
 XmlDocument OpenCatalogueArchive(const QString& path, const QByteArray& password);

@@ -10,7 +10,9 @@ namespace wavelux {
 // Runs work on the main thread for a worker that waits until it is done.
 // Unlike a blocking queued call, the wait can be called off: Cancel() releases
 // every waiting worker at once (the work not yet started is dropped), so a
-// teardown on the main thread can join workers without deadlocking.
+// teardown on the main thread can join workers without deadlocking. Work is
+// run only while its worker waits for it: a call given up by Cancel() stays
+// dropped even after Reset().
 class MainThreadHandOver {
 public:
     explicit MainThreadHandOver(QObject* mainThreadContext);
@@ -22,6 +24,9 @@ public:
     void Reset();
 
 private:
+    struct Call;
+    void RunOnMainThread(Call& call);
+
     QObject* context_;
     std::mutex mutex_;
     std::condition_variable done_;

@@ -131,6 +131,8 @@ void PlaybackEngine::OpenStreamThread(std::shared_ptr<Opening> opening) {
         while (length != 0 && length != 0xFFFFFFFFu) {
             if (!Current(*opening))
                 return;
+            // Taken before the fill, so that an ended download's fill is final.
+            const std::optional<AudioError> ended = audio_->StreamDownloadEnd(stream);
             const std::uint64_t buffered =
                 audio_->StreamGetFilePosition(stream, FilePosition::Buffer);
             if (buffered == kFilePositionFailed)
@@ -144,6 +146,14 @@ void PlaybackEngine::OpenStreamThread(std::shared_ptr<Opening> opening) {
                 return;
             if (percent >= 100)
                 break;
+            if (ended) {
+                // Nothing more will come: what was received plays. A stall
+                // beyond the stall limit ends the opening as a failed try does.
+                if (*ended != AudioError::Timeout)
+                    break;
+                FailStalledOpening(*opening, stream);
+                return;
+            }
             // Wait for the buffer to grow rather than spin.
             if (buffered == lastBuffered)
                 std::this_thread::sleep_for(20ms);
@@ -167,6 +177,20 @@ void PlaybackEngine::OpenStreamThread(std::shared_ptr<Opening> opening) {
     } catch (const std::exception&) {
         // An opening that fails ends quietly; its tries were reported.
     }
+}
+
+void PlaybackEngine::FailStalledOpening(const Opening& opening, AudioHandle stream) {
+    {
+        std::lock_guard lock(streamLock_);
+        if (streamHandle_.load() == stream) {
+            streamHandle_ = 0;
+            audio_->StreamFree(stream);
+        }
+    }
+    handOver_.Run([&] {
+        if (Current(opening))
+            emit Status(1, qint64(AudioError::Timeout), QString());
+    });
 }
 
 void PlaybackEngine::PostStatus(quint32 serial, int code, qint64 value) {

@@ -83,6 +83,9 @@ private:
     struct Opening;
     void OpenStreamThread(std::shared_ptr<Opening> opening);
     bool Current(const Opening& opening) const;
+    // Frees the stream of an opening whose download stalled while buffering
+    // and reports the failed try.
+    void FailStalledOpening(const Opening& opening, AudioHandle stream);
     // Posted by the layer's callbacks; dropped when their opening is stale.
     void PostStatus(quint32 serial, int code, qint64 value);
     void MetaSyncProc(quint32 serial);

@@ -7,9 +7,14 @@ namespace wavelux {
 
 namespace {
 
-std::optional<QByteArray> Fetch(NetworkClient& client, const QString& url, const char* place) {
+constexpr qint64 kMaxDocumentBytes = 1024 * 1024;
+constexpr qint64 kMaxPictureBytes = 2 * 1024 * 1024;
+
+std::optional<QByteArray> Fetch(NetworkClient& client, const QString& url, qint64 maxBytes,
+                                const char* place) {
     HttpRequest request;
     request.url = url;
+    request.maxBodyBytes = maxBytes;
     request.connectTimeoutMs = NewsConnectTimeoutMs;
     request.totalTimeoutMs = NewsRequestTimeoutMs;
     QByteArray body;
@@ -29,11 +34,11 @@ std::optional<QByteArray> FetchNewsDocument(NetworkClient& client, const QString
         LogError(QString::fromUtf8(place), QStringLiteral("no news host configured"));
         return std::nullopt;
     }
-    return Fetch(client, host + QLatin1String(NewsPath), place);
+    return Fetch(client, host + QLatin1String(NewsPath), kMaxDocumentBytes, place);
 }
 
 std::optional<QByteArray> FetchNewsPicture(NetworkClient& client, const QString& address) {
-    return Fetch(client, address, "Логотип новостей не скачался");
+    return Fetch(client, address, kMaxPictureBytes, "Логотип новостей не скачался");
 }
 
 } // namespace wavelux

@@ -14,12 +14,13 @@ inline constexpr int NewsConnectTimeoutMs = 3000;
 // must not freeze the window.
 inline constexpr int NewsRequestTimeoutMs = 5000;
 
-// The news document from `host` (a base address). Nothing when there is no
-// host or the request fails; the failure goes to LogError. Blocks for at most
-// NewsRequestTimeoutMs; any thread.
+// The news document from `host` (a base address), at most 1 MiB. Nothing when
+// there is no host or the request fails; the failure goes to LogError. Blocks
+// for at most NewsRequestTimeoutMs; any thread.
 std::optional<QByteArray> FetchNewsDocument(NetworkClient& client, const QString& host);
 
-// The news picture at `address`, with the same bounds; a failure goes to LogError.
+// The news picture at `address`, at most 2 MiB, with the same time bounds; a
+// failure goes to LogError.
 std::optional<QByteArray> FetchNewsPicture(NetworkClient& client, const QString& address);
 
 } // namespace wavelux

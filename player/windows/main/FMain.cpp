@@ -4,6 +4,7 @@
 #include "logic/LogError.h"
 #include "logic/SettingsValues.h"
 #include "logic/catalogue/DownloadLogos.h"
+#include "logic/catalogue/LoadXml.h"
 #include "logic/lists/StationList.h"
 #include "logic/update/CheckProgramUpdate.h"
 #include "net/HttpClient.h"
@@ -129,6 +130,9 @@ void TMain::FormCreate() {
 void TMain::initmy() {
     const AppPaths paths = AppPaths::ForUser();
     for (const QString& failure : SeedDataFolders(paths, InstalledShareDir()))
+        LogError(QStringLiteral("папки данных"), failure);
+    // A player killed during a catalogue download leaves its staged file.
+    for (const QString& failure : RemoveStaleCatalogueDownloads(paths.Pathapp))
         LogError(QStringLiteral("папки данных"), failure);
     Pathapp = paths.Pathapp;
     Pathmusic = paths.Pathmusic;

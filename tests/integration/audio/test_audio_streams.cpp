@@ -27,6 +27,7 @@ QJsonObject serverConfig() {
                              {"short", Sound("mp3", 440, 1)}};
     const QJsonArray titles{
         Meta("at_byte", 0, QString::fromLatin1("StreamTitle='Rock'n'Roll \xcf\xf0\xe8';")),
+        Meta("at_byte", 17000, "StreamTitle='Middle';"),
         Meta("at_byte", 48000, "StreamTitle='Second';StreamUrl='';")};
     QJsonObject routes{
         {"/mp3",
@@ -270,10 +271,11 @@ void TestAudioStreams::metaSyncFollowsPlayback() {
     const AudioHandle h =
         audio_.StreamCreateURL(server_->url("/mp3").toStdString(), 0, kEngineFlags, nullptr);
     QVERIFY(h);
-    // The whole buffer (5 s, so both titles) is downloaded before playback, yet nothing has
-    // been heard of the first title's audio but the preroll.
+    // The whole buffer (5 s, so every title) is downloaded before playback; nothing has
+    // been heard but the preroll, so the first block's title is the one in effect.
     QTRY_COMPARE(audio_.StreamGetFilePosition(h, FilePosition::Buffer), std::uint64_t{80000});
-    QVERIFY(!audio_.ChannelGetTags(h, TagType::Meta));
+    QCOMPARE(QByteArray::fromStdString(audio_.ChannelGetTags(h, TagType::Meta).value_or("")),
+             QByteArray("StreamTitle='Rock'n'Roll \xcf\xf0\xe8';"));
     std::mutex m;
     std::vector<std::pair<qint64, std::string>> fired;
     QElapsedTimer clock;
@@ -293,13 +295,14 @@ void TestAudioStreams::metaSyncFollowsPlayback() {
         }(),
         8000);
     std::lock_guard lock(m);
-    // Audio byte 16000 plays at 1 s, byte 48000 at 3 s (128 kbps).
-    QCOMPARE(QByteArray::fromStdString(fired[0].second),
-             QByteArray("StreamTitle='Rock'n'Roll \xcf\xf0\xe8';"));
+    // Audio byte 32000 plays at 2 s, byte 48000 at 3 s (128 kbps); the first block
+    // (byte 16000) was in effect from the start and brings no sync.
+    QCOMPARE(fired.size(), size_t(2));
+    QCOMPARE(QByteArray::fromStdString(fired[0].second), QByteArray("StreamTitle='Middle';"));
     QCOMPARE(QByteArray::fromStdString(fired[1].second),
              QByteArray("StreamTitle='Second';StreamUrl='';"));
     qInfo() << "sync after play:" << fired[0].first << fired[1].first << "ms";
-    QVERIFY2(std::abs(fired[0].first - 1000) <= 100, qPrintable(QString::number(fired[0].first)));
+    QVERIFY2(std::abs(fired[0].first - 2000) <= 100, qPrintable(QString::number(fired[0].first)));
     QVERIFY2(std::abs(fired[1].first - 3000) <= 100, qPrintable(QString::number(fired[1].first)));
     QVERIFY(audio_.StreamFree(h));
 }
@@ -345,10 +348,10 @@ void TestAudioStreams::stallRecovers() {
     QVERIFY(audio_.ChannelPlay(h));
     QTRY_COMPARE_WITH_TIMEOUT(int(audio_.ChannelIsActive(h)), int(ActiveState::Stalled), 6000);
     QTRY_COMPARE_WITH_TIMEOUT(int(audio_.ChannelIsActive(h)), int(ActiveState::Playing), 6000);
-    // The title after the stall arrives with its audio.
+    // The title after the stall arrives with its audio; the first was in effect from the start.
     QTRY_VERIFY_WITH_TIMEOUT(
         audio_.ChannelGetTags(h, TagType::Meta).value_or("") == "StreamTitle='after';", 8000);
-    QCOMPARE(syncs.load(), 2);
+    QCOMPARE(syncs.load(), 1);
     QVERIFY(audio_.StreamFree(h));
     audio_.SetConfig(AudioConfig::NetBuffer, 5000);
 }

@@ -246,6 +246,67 @@ private slots:
         QCOMPARE(ReadFile(run.archive()), fallbackZip);
     }
 
+    // Hosts that answer but never finish: each counts as failed within the
+    // host's bound, the fallback is asked and the download goes on.
+    void hostileHostGivesWayToTheFallback_data() {
+        QTest::addColumn<ScriptedResponse>("primary");
+        QTest::addColumn<int>("minMs");
+        QTest::addColumn<int>("maxMs");
+        ScriptedResponse r;
+        r.status = 500;
+        r.body = QByteArray(16 * 1024, 'e');
+        r.chunked = true;
+        r.endless = true;
+        QTest::newRow("endless chunked 500") << r << 0 << 5000;
+        r = {};
+        r.body = QByteArray(1000, 'd');
+        r.chunked = true;
+        r.dripIntervalMs = 10000;
+        QTest::newRow("one byte every 10 s") << r << 14000 << 30000;
+        r = {};
+        r.body = QByteArray(4096, 's');
+        r.endless = true;
+        r.bytesPerSecond = 2000; // steady, never a stall, never an end
+        QTest::newRow("steady body without end") << r << 29000 << 32000;
+    }
+
+    void hostileHostGivesWayToTheFallback() {
+        QFETCH(ScriptedResponse, primary);
+        QFETCH(int, minMs);
+        QFETCH(int, maxMs);
+        Run run;
+        run.primary.setResponse(kRuPath, primary);
+        run.fallback.setBody(kRuPath, fallbackZip);
+        XmlDocument doc;
+        int tag = 0;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(LoadXml(run.context(), tag, doc).downloaded);
+        const qint64 elapsed = timer.elapsed();
+        qInfo() << "fallback done after" << elapsed << "ms";
+        QVERIFY2(elapsed >= minMs && elapsed < maxMs, qPrintable(QString::number(elapsed)));
+        QCOMPARE(run.fallback.requestCount(kRuPath), 1);
+        QCOMPARE(Titles(doc), QStringList({"Fallback"}));
+        QVERIFY(run.leftovers().isEmpty());
+    }
+
+    void staleStagedDownloadsAreRemoved() {
+        Run run;
+        const QStringList stale = {"RUWX.zip.aB3dE9.part", "ENWX.zip.Qq1234.part"};
+        const QStringList kept = {"RUWX.zip", "notes.part", "RUWX.zip.part.txt"};
+        for (const QStringList& names : {stale, kept})
+            for (const QString& name : names) {
+                QFile f(run.dir.filePath(name));
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("x");
+            }
+        QCOMPARE(RemoveStaleCatalogueDownloads(run.dir.path() + u'/'), QStringList());
+        for (const QString& name : stale)
+            QVERIFY2(!QFile::exists(run.dir.filePath(name)), qPrintable(name));
+        for (const QString& name : kept)
+            QVERIFY2(QFile::exists(run.dir.filePath(name)), qPrintable(name));
+    }
+
     void forcedDownloadFailingKeepsEverything() {
         Run run;
         run.keep(primaryZip);

@@ -4,6 +4,7 @@
 #include "AudioTestConfig.h"
 #include "IcyServer.h"
 #include "audio/AudioLibrary.h"
+#include "audio/NetworkSource.h"
 #include "logic/engine/multimedia.h"
 
 #include <QSignalSpy>
@@ -14,25 +15,34 @@ using namespace wavelux::test;
 
 namespace {
 
-class FakeHost : public EngineHost {
-public:
-    std::optional<std::string> proxy;
-    int recordings = 0;
-    int equalizers = 0;
-    int trackChanges = 0;
-
-    std::optional<std::string> ProxyText() override { return proxy; }
-    int BufferSeconds() override { return 5; }
-    float Volume() override { return 1.0f; }
-    void StartRecording() override { ++recordings; }
-    void ApplyEqualizer(AudioHandle) override { ++equalizers; }
-    void TrackChanged() override { ++trackChanges; }
-};
-
 struct Report {
     int code;
     qint64 value;
     QString text;
+};
+
+class FakeHost : public EngineHost {
+public:
+    std::optional<std::string> proxy;
+    int bufferSeconds = 5;
+    int recordings = 0;
+    int equalizers = 0;
+    int trackChanges = 0;
+    const std::vector<Report>* reports = nullptr;
+    std::optional<QString> titleAtRecording; // the newest title when recording starts
+
+    std::optional<std::string> ProxyText() override { return proxy; }
+    int BufferSeconds() override { return bufferSeconds; }
+    float Volume() override { return 1.0f; }
+    void StartRecording() override {
+        ++recordings;
+        titleAtRecording.reset();
+        for (const Report& r : *reports)
+            if (r.code == 3)
+                titleAtRecording = r.text;
+    }
+    void ApplyEqualizer(AudioHandle) override { ++equalizers; }
+    void TrackChanged() override { ++trackChanges; }
 };
 
 QJsonObject Titled(const QString& metadataText, QJsonObject extra = {}) {
@@ -77,7 +87,7 @@ class EngineTest : public QObject {
 
 private slots:
     void initTestCase() {
-        const QJsonObject sounds{{"mp3", Sound("mp3", 1000, 6)}};
+        const QJsonObject sounds{{"mp3", Sound("mp3", 1000, 6)}, {"ten", Sound("mp3", 440, 10)}};
         QJsonObject routes{
             {"/usual", Titled("StreamTitle='A - B';StreamUrl='';")},
             {"/empty", Titled("StreamTitle='';")},
@@ -87,9 +97,19 @@ private slots:
             {"/utf8", Titled(Raw("StreamTitle='\xd0\x9f\xd0\xb5\xd1\x81\xd0\xbd\xd1\x8f';"))},
             {"/gone", QJsonObject{{"type", "status"}, {"code", 404}}},
             {"/slow", Titled("StreamTitle='slow';", {{"rate", 2000}, {"burst", 4000}})},
+            {"/complete",
+             Stream("ten", "audio/mpeg",
+                    {{"metaint", 8000},
+                     {"icy_br", 128},
+                     {"loop", false},
+                     {"metadata", QJsonArray{Meta("at_byte", 0, "StreamTitle='Ten';")}}})},
+            {"/dies", Titled("StreamTitle='Dies';", {{"drop_after", 40000}})},
+            {"/stalls", Titled("StreamTitle='Stalls';",
+                               {{"stall", QJsonObject{{"after", 40000}, {"seconds", 120}}}})},
         };
         server = std::make_unique<IcyServer>(Config(sounds, routes), IcyServerScript());
         QVERIFY(server->ok());
+        host.reports = &reports;
         engine = std::make_unique<PlaybackEngine>(host);
         QCOMPARE(engine->InitAudio(), QString());
         connect(engine.get(), &PlaybackEngine::Status, this,
@@ -135,6 +155,55 @@ private slots:
                 }) != reports.end());
         QCOMPARE(engine->Audio().ChannelIsActive(engine->StreamHandle()), ActiveState::Playing);
         QVERIFY(engine->TitleRelayout.load());
+    }
+
+    // Downloads that end before the buffer is full: what came plays, at once
+    // with its title; a stall ends the opening as a failed try.
+    void downloadEndsWhileBuffering_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("bufferSeconds");
+        QTest::addColumn<QString>("title"); // empty: the opening fails
+        QTest::newRow("complete 10 s file, 64 s buffer") << "/complete" << 64 << "Ten";
+        QTest::newRow("connection dies while buffering") << "/dies" << 5 << "Dies";
+        QTest::newRow("stall while buffering") << "/stalls" << 5 << "";
+    }
+
+    void downloadEndsWhileBuffering() {
+        QFETCH(QString, path);
+        QFETCH(int, bufferSeconds);
+        QFETCH(QString, title);
+        host.bufferSeconds = bufferSeconds;
+        const int recordingsBefore = host.recordings;
+        engine->PlayUrl(server->url(path).toUtf8());
+        const int stallLimitMs = int(std::chrono::milliseconds(NetworkSource::kStallLimit).count());
+        if (title.isEmpty()) {
+            QVERIFY(WaitForCode(1, stallLimitMs + 8000));
+            QCOMPARE(reports.back().value, qint64(AudioError::Timeout));
+            QCOMPARE(Count(1), 1); // no further tries
+            QCOMPARE(Count(3), 0);
+            QCOMPARE(host.recordings, recordingsBefore);
+            QCOMPARE(engine->StreamHandle(), AudioHandle(0));
+            const size_t settled = reports.size();
+            QTest::qWait(500);
+            QCOMPARE(reports.size(), settled); // no more buffering reports
+        } else {
+            QVERIFY(WaitForCode(3, 10000));
+            QCOMPARE(engine->Audio().ChannelIsActive(engine->StreamHandle()), ActiveState::Playing);
+            QCOMPARE(host.titleAtRecording.value_or("<none>"), title);
+        }
+        host.bufferSeconds = 5;
+    }
+
+    // The title in effect at the play position is known when buffering ends,
+    // not when playback reaches its block; that block brings no second change.
+    void titleIsKnownWhenPlayingStarts() {
+        const int tracksBefore = host.trackChanges;
+        engine->PlayUrl(server->url("/usual").toUtf8());
+        QVERIFY(WaitForCode(3));
+        QCOMPARE(host.titleAtRecording.value_or("<none>"), QStringLiteral("A - B"));
+        QTest::qWait(1500); // the first block's audio (byte 8000) plays after 0.5 s
+        QCOMPARE(Count(3), 1);
+        QCOMPARE(host.trackChanges, tracksBefore);
     }
 
     void everyRequestCarriesTheAgent() {

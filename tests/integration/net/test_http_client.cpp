@@ -2,6 +2,7 @@
 #include "LoopbackHttpServer.h"
 #include "net/HttpClient.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryFile>
 #include <QTest>
 #include <atomic>
@@ -87,6 +88,71 @@ private slots:
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
         QVERIFY(body.isEmpty());
+    }
+
+    // Peers that would hold a request for ever: each ends within its bound.
+    void hostilePeersEndInTime_data() {
+        QTest::addColumn<ScriptedResponse>("script");
+        QTest::addColumn<int>("stall");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("maxMs");
+        ScriptedResponse r;
+        r.status = 500;
+        r.body = QByteArray(8192, 'e');
+        r.chunked = true;
+        r.endless = true;
+        QTest::newRow("endless chunked 500") << r << 15 << 60000 << 3000;
+        r.status = 404;
+        r.chunked = false;
+        QTest::newRow("endless 404 without length") << r << 15 << 60000 << 3000;
+        r = {};
+        r.body = QByteArray(100, 'd');
+        r.dripIntervalMs = 1000;
+        QTest::newRow("one byte a second") << r << 2 << 60000 << 5000;
+        r.chunked = true;
+        QTest::newRow("one chunk of a byte a second") << r << 2 << 60000 << 5000;
+        r = {};
+        r.body = QByteArray(8192, 'b');
+        r.endless = true;
+        QTest::newRow("endless 200 over the cap") << r << 15 << 60000 << 5000;
+        r.bytesPerSecond = 4000;
+        QTest::newRow("steady 200 without end") << r << 1 << 2000 << 4000;
+    }
+
+    void hostilePeersEndInTime() {
+        QFETCH(ScriptedResponse, script);
+        QFETCH(int, stall);
+        QFETCH(int, total);
+        QFETCH(int, maxMs);
+        LoopbackHttpServer server;
+        server.setResponse("/h", script);
+        HttpClient client;
+        HttpRequest r = request(server, "/h");
+        r.stallSeconds = stall;
+        r.totalTimeoutMs = total;
+        r.maxBodyBytes = 1024 * 1024;
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray body;
+        const HttpResult result = client.Get(r, body);
+        QVERIFY(!result.ok);
+        qInfo() << result.error << "after" << timer.elapsed() << "ms";
+        QVERIFY2(timer.elapsed() < maxMs, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(body.isEmpty());
+    }
+
+    void errorBodyIsReadUpToItsCap() {
+        LoopbackHttpServer server;
+        ScriptedResponse r;
+        r.status = 503;
+        r.body = QByteArray(HttpRequest::kMaxErrorBodyBytes, 'e'); // just fits
+        server.setResponse("/e", r);
+        HttpClient client;
+        QByteArray body;
+        const HttpResult result = client.Get(request(server, "/e"), body);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.status, 503L);
+        QCOMPARE(result.error, QStringLiteral("HTTP status 503"));
     }
 
     void slowButSteadyTransferIsNotAStall() {

@@ -60,6 +60,9 @@ private slots:
     void noInterval();
     void timelineByParsedFrames();
     void timelineByBytesWithoutParser();
+    void timelineBoundedUnderFlood_data();
+    void timelineBoundedUnderFlood();
+    void firstBlockIsInEffectFromTheStart();
 };
 
 void TestIcyDemuxer::splitsMetadata_data() {
@@ -149,6 +152,51 @@ void TestIcyDemuxer::timelineByBytesWithoutParser() {
     t.bytesPushed(300);
     QCOMPARE(t.reached(-1, 0), std::vector<std::string>{"b"});
     QCOMPARE(t.current().value(), std::string("b"));
+}
+
+void TestIcyDemuxer::timelineBoundedUnderFlood_data() {
+    QTest::addColumn<int>("textBytes");
+    QTest::newRow("4 KB titles") << 4080;
+    QTest::newRow("short titles") << 20;
+    QTest::newRow("empty titles") << 0;
+}
+
+void TestIcyDemuxer::timelineBoundedUnderFlood() {
+    QFETCH(int, textBytes);
+    MetaTimeline t;
+    // A change after every audio byte, alternating, far more than playback reaches.
+    std::string last;
+    for (std::uint64_t offset = 1; offset <= 200'000; ++offset) {
+        last = std::string(std::size_t(textBytes), offset % 2 ? 'a' : 'b') + std::to_string(offset);
+        t.add(offset, last);
+        const MetaTimeline::Pending p = t.pending();
+        QVERIFY(p.count <= MetaTimeline::kMaxPending);
+        QVERIFY(p.bytes <= MetaTimeline::kMaxPendingBytes);
+    }
+    QVERIFY(t.pending().count >= 1);
+    t.bytesPushed(300'000);
+    const std::vector<std::string> reached = t.reached(-1, 0);
+    QVERIFY(!reached.empty());
+    QCOMPARE(reached.back(), last); // the newest survived
+    QCOMPARE(t.current().value(), last);
+    QCOMPARE(t.pending().count, std::size_t{0});
+    QCOMPARE(t.pending().bytes, std::size_t{0});
+}
+
+void TestIcyDemuxer::firstBlockIsInEffectFromTheStart() {
+    MetaTimeline t;
+    t.add(8192, "StreamTitle='now';", true);
+    QCOMPARE(t.current().value(), std::string("StreamTitle='now';"));
+    QCOMPARE(t.pending().count, std::size_t{0}); // no change left to reach
+    t.add(16384, "StreamTitle='next';", false);
+    t.bytesPushed(20000);
+    QCOMPARE(t.reached(-1, 0), std::vector<std::string>{"StreamTitle='next';"});
+
+    // A later first change waits for playback as any other.
+    MetaTimeline later;
+    later.add(81920, "StreamTitle='later';", false);
+    QVERIFY(!later.current());
+    QCOMPARE(later.pending().count, std::size_t{1});
 }
 
 QTEST_APPLESS_MAIN(TestIcyDemuxer)

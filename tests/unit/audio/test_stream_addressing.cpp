@@ -51,25 +51,57 @@ void TestStreamAddressing::playlistDetection_data() {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("playlist");
+    QTest::addColumn<QByteArray>("body");
     QTest::newRow("pls type") << "audio/x-scpls"
-                              << "http://a/listen" << true;
+                              << "http://a/listen" << true << QByteArray();
     QTest::newRow("m3u type, charset") << "audio/x-mpegurl; charset=utf-8"
-                                       << "http://a/x" << true;
+                                       << "http://a/x" << true << QByteArray();
     QTest::newRow("path .pls, text type") << "text/plain"
-                                          << "http://a/radio.PLS?x=1" << true;
+                                          << "http://a/radio.PLS?x=1" << true << QByteArray();
     QTest::newRow("path .m3u") << ""
-                               << "http://a/radio.m3u" << true;
+                               << "http://a/radio.m3u" << true << QByteArray();
     QTest::newRow("mp3 stream") << "audio/mpeg"
-                                << "http://a/stream" << false;
+                                << "http://a/stream" << false << QByteArray();
     QTest::newRow("pls in the query only") << "audio/mpeg"
-                                           << "http://a/s?f=.pls" << false;
+                                           << "http://a/s?f=.pls" << false << QByteArray();
+    // The answer's type beats the address.
+    QTest::newRow(".m3u answering audio/mpeg") << "audio/mpeg"
+                                               << "http://a/radio.m3u" << false << QByteArray();
+    QTest::newRow(".pls answering audio/aacp") << "audio/aacp"
+                                               << "http://a/radio.pls" << false << QByteArray();
+    QTest::newRow(".pls answering text/html") << "text/html"
+                                              << "http://a/radio.pls" << false << QByteArray();
+    QTest::newRow("vague type, .pls, playlist text")
+        << "application/octet-stream"
+        << "http://a/radio.pls" << true << QByteArray("[playlist]\nFile1=http://b/\n");
+    QTest::newRow("type in capitals") << "Audio/X-MpegURL"
+                                      << "http://a/x" << true << QByteArray("#EXTM3U\n");
+    // A body that starts like audio is audio, whatever the rest says.
+    QTest::newRow("mp3 frame behind .m3u")
+        << "text/plain"
+        << "http://a/listen.m3u" << false << QByteArray("\xff\xfb\x90\x64", 4);
+    QTest::newRow("ID3 behind .pls") << ""
+                                     << "http://a/x.pls" << false << QByteArray("ID3\x04");
+    QTest::newRow("Ogg behind m3u type") << "audio/x-mpegurl"
+                                         << "http://a/x" << false << QByteArray("OggS");
+    QTest::newRow("ADTS behind .m3u8")
+        << "application/octet-stream"
+        << "http://a/x.m3u8" << false << QByteArray("\xff\xf1\x50\x80", 4);
+    QTest::newRow("FLAC behind .pls") << ""
+                                      << "http://a/x.pls" << false << QByteArray("fLaC");
+    QTest::newRow("no frame: 0xff then text")
+        << "text/plain"
+        << "http://a/x.m3u" << true << QByteArray("\xff#EXTM3U");
 }
 
 void TestStreamAddressing::playlistDetection() {
     QFETCH(QString, type);
     QFETCH(QString, url);
     QFETCH(bool, playlist);
-    QCOMPARE(PlaylistResolver::isPlaylist(type.toStdString(), url.toStdString()), playlist);
+    QFETCH(QByteArray, body);
+    QCOMPARE(PlaylistResolver::isPlaylist(type.toStdString(), url.toStdString(),
+                                          std::string_view(body.constData(), body.size())),
+             playlist);
 }
 
 void TestStreamAddressing::proxy_data() {

@@ -114,6 +114,35 @@ private slots:
         QCoreApplication::processEvents(); // the dropped work does not run late
         QVERIFY(!handOver.Run([] {}));
     }
+
+    void resetNeverRevivesTheWorkOfAWorkerThatLeft() {
+        QObject context;
+        MainThreadHandOver handOver(&context);
+        auto runs = std::make_shared<std::atomic<int>>(0);
+        std::atomic<int> result{-1};
+        std::thread worker([&] {
+            int onTheWorkersStack = 7;
+            result = handOver.Run([&onTheWorkersStack, runs] {
+                onTheWorkersStack = 8;
+                ++*runs;
+            })
+                         ? 1
+                         : 0;
+        });
+        QThread::msleep(50); // the work is queued, the main thread has not run it
+        handOver.Cancel();
+        worker.join(); // its stack is gone
+        QCOMPARE(result.load(), 0);
+        handOver.Reset(); // the next opening may hand over again
+        QCoreApplication::processEvents();
+        QCOMPARE(runs->load(), 0);
+
+        std::atomic<bool> ran{false};
+        std::thread next([&] { handOver.Run([&] { ran = true; }); });
+        QTRY_VERIFY(ran.load());
+        next.join();
+        QCOMPARE(runs->load(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(EngineRulesTest)
