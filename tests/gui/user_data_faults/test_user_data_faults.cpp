@@ -3,8 +3,10 @@
 // cannot be written, and hiding to a tray that does not show the icon.
 #include "CatalogueFixtures.h"
 #include "LoopbackHttpServer.h"
+#include "PanelProbe.h"
 #include "PrivateUser.h"
 #include "RealInput.h"
+#include "TrayHost.h"
 #include "logic/favorites/FavoriteKey.h"
 #include "windows/Forms.h"
 #include "windows/PlayerWindows.h"
@@ -22,7 +24,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,26 +37,6 @@ using namespace wavelux::test;
 using Kind = StationListModel::Kind;
 
 namespace {
-
-StationFixture Station(const char* title, const char* med) {
-    StationFixture station;
-    station.title = QString::fromUtf8(title);
-    station.url_med = QString::fromLatin1(med);
-    station.img.clear();
-    return station;
-}
-
-QByteArray Read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // The names of the stations in the user-station file, in line order.
 QStringList FileNames(const QByteArray& bytes) {
@@ -98,16 +79,7 @@ private:
             [this] { return main->CatalogueThreadHandle == 0 && main->UserStationsReady; }, 10000));
     }
 
-    QStringList Panel() const {
-        QStringList names;
-        for (const auto& entry : main->favoriteRows->Entries()) {
-            if (entry.kind == Kind::Favorite)
-                names << QStringLiteral("*") + main->c_channelsizb[size_t(entry.index)].data.name;
-            else if (entry.kind == Kind::MyChannel)
-                names << main->c_mychannels[size_t(entry.index)].data.name;
-        }
-        return names;
-    }
+    QStringList Panel() const { return PanelNames(*main); }
     QStringList MyStations() const {
         QStringList names;
         for (const QString& name : Panel())
@@ -116,11 +88,7 @@ private:
         return names;
     }
     int RowOf(const StationListModel* rows, Kind kind, int index) const {
-        const auto& entries = rows->Entries();
-        for (size_t row = 0; row < entries.size(); ++row)
-            if (entries[row].kind == kind && entries[row].index == index)
-                return int(row);
-        return -1;
+        return RowOfEntry(rows, kind, index);
     }
     QRect RowRect(StationListBox* list, int row) {
         const QModelIndex index = list->model()->index(row, 0);
@@ -166,8 +134,8 @@ private:
 private slots:
     void initTestCase() {
         CatalogueFixture catalogue;
-        catalogue.channels = {Station("Alpha", "http://s/a/"), Station("Beta", "http://s/b/"),
-                              Station("Gamma", "http://s/c/")};
+        catalogue.channels = {MedStation("Alpha", "http://s/a/"), MedStation("Beta", "http://s/b/"),
+                              MedStation("Gamma", "http://s/c/")};
         const QByteArray archive =
             ZippedCatalogue(work.filePath(QStringLiteral("c.zip")), catalogue, "1234567");
         QVERIFY(!archive.isEmpty());
@@ -179,7 +147,7 @@ private slots:
     void userStationsWaitForTheirLoader() {
         // The loader reads the file, then waits on a logo that is a pipe
         // until the test lets it go on.
-        Write(UserStations(), "A|http://my/A~a.jpg\r\nB|http://my/B~def.jpg\r\n");
+        WriteBytes(UserStations(), "A|http://my/A~a.jpg\r\nB|http://my/B~def.jpg\r\n");
         const QByteArray logo = QFile::encodeName(pathapp + QStringLiteral("mylogo/a.jpg"));
         QDir().mkpath(pathapp + QStringLiteral("mylogo"));
         ::unlink(logo.constData());
@@ -194,7 +162,7 @@ private slots:
         QTest::qWait(300);
         QVERIFY(!Forms::AddEdit->isVisible());
         ClickAt(main->delchan);
-        QCOMPARE(FileNames(Read(UserStations())), (QStringList{"A", "B"}));
+        QCOMPARE(FileNames(ReadBytes(UserStations())), (QStringList{"A", "B"}));
 
         const int fd = ::open(logo.constData(), O_WRONLY);
         QVERIFY(fd >= 0);
@@ -206,13 +174,13 @@ private slots:
         AddWithDialog(QStringLiteral("X"));
         AddWithDialog(QStringLiteral("Y"));
         QCOMPARE(MyStations(), (QStringList{"A", "B", "X", "Y"}));
-        QCOMPARE(FileNames(Read(UserStations())), MyStations());
+        QCOMPARE(FileNames(ReadBytes(UserStations())), MyStations());
         ClickAt(main->lIzbChannel->viewport(),
                 RowRect(main->lIzbChannel, RowOf(main->favoriteRows, Kind::MyChannel, 3)).center());
         QTRY_COMPARE(main->SelectedMyChannel, 3);
         ClickAt(main->delchan);
         QCOMPARE(MyStations(), (QStringList{"A", "B", "X"}));
-        QCOMPARE(FileNames(Read(UserStations())), MyStations());
+        QCOMPARE(FileNames(ReadBytes(UserStations())), MyStations());
         ::unlink(logo.constData());
     }
 
@@ -236,7 +204,8 @@ private slots:
         if (folderFromStart)
             QVERIFY(QDir().mkpath(Favorites()));
         else
-            Write(Favorites(), EncodeFavoriteKey(QByteArray("http://s/b/")).toLatin1() + "\r\n");
+            WriteBytes(Favorites(),
+                       EncodeFavoriteKey(QByteArray("http://s/b/")).toLatin1() + "\r\n");
         Start();
         WaitUntilLoaded();
         if (!folderFromStart) {
@@ -258,11 +227,12 @@ private slots:
         // Once the file can be written again the same click works.
         QVERIFY(QDir(Favorites()).removeRecursively());
         if (wasFavorite)
-            Write(Favorites(), EncodeFavoriteKey(QByteArray("http://s/b/")).toLatin1() + "\r\n");
+            WriteBytes(Favorites(),
+                       EncodeFavoriteKey(QByteArray("http://s/b/")).toLatin1() + "\r\n");
         ClickBox(main->lChannel, RowOf(main->channelRows, Kind::Channel, clicked));
         QTRY_COMPARE(main->c_channels[size_t(clicked)].izb, !wasFavorite);
         CloseWarning(false);
-        QCOMPARE(Read(Favorites()).isEmpty(), wasFavorite);
+        QCOMPARE(ReadBytes(Favorites()).isEmpty(), wasFavorite);
     }
 
     void hidingToTheTrayNeverLosesTheWindow_data() {
@@ -275,15 +245,9 @@ private slots:
         QFETCH(bool, trayHost);
         QProcess trayer;
         if (trayHost) {
-            if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+            if (!HaveTrayHost())
                 QSKIP("no tray host");
-            trayer.start(QStringLiteral("trayer"),
-                         {QStringLiteral("--edge"), QStringLiteral("bottom"),
-                          QStringLiteral("--SetPartialStrut"), QStringLiteral("false"),
-                          QStringLiteral("--SetDockType"), QStringLiteral("false"),
-                          QStringLiteral("--widthtype"), QStringLiteral("request"),
-                          QStringLiteral("--height"), QStringLiteral("24")});
-            QVERIFY(trayer.waitForStarted());
+            QVERIFY(StartTrayHost(trayer));
             QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
         } else {
             QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
@@ -303,10 +267,7 @@ private slots:
         QTRY_VERIFY(main->isVisible() && !main->isMinimized());
         QVERIFY(!TrayIcon() || !TrayIcon()->isVisible());
         windows.reset();
-        if (trayer.state() == QProcess::Running) {
-            trayer.terminate();
-            trayer.waitForFinished(3000);
-        }
+        StopTrayHost(trayer);
     }
 };
 
