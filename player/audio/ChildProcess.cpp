@@ -1,5 +1,6 @@
 #include "audio/ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -31,6 +32,30 @@ std::string ownFolder() {
         return {};
     const std::string exe(buf, static_cast<std::size_t>(n));
     return exe.substr(0, exe.rfind('/') + 1);
+}
+
+// The running program's environment with `overrides` in place.
+std::vector<std::string> Environment(const std::vector<std::string>& overrides) {
+    const auto name = [](const std::string& entry) {
+        return entry.substr(0, entry.find('='));
+    };
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text(*entry);
+        if (std::none_of(overrides.begin(), overrides.end(),
+                         [&](const std::string& o) { return name(o) == name(text); }))
+            result.push_back(text);
+    }
+    result.insert(result.end(), overrides.begin(), overrides.end());
+    return result;
+}
+
+std::vector<char*> Pointers(const std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (const std::string& text : texts)
+        pointers.push_back(const_cast<char*>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
 } // namespace
@@ -72,7 +97,8 @@ std::optional<std::string> ChildProcess::findProgram(const std::string& name) {
     return std::nullopt;
 }
 
-std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv) {
+std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv,
+                                                const std::vector<std::string>& environment) {
     if (argv.empty())
         return std::nullopt;
     const auto program = findProgram(argv[0]);
@@ -91,12 +117,12 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
     posix_spawn_file_actions_adddup2(&actions, theirs.get(), STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = Pointers(argv);
+    const std::vector<std::string> env = Environment(environment);
+    std::vector<char*> envp = Pointers(env);
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, program->c_str(), &actions, nullptr, args.data(), environ);
+    const int rc =
+        ::posix_spawn(&pid, program->c_str(), &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return std::nullopt;

@@ -22,7 +22,10 @@ public:
     ChildProcess& operator=(ChildProcess&&) noexcept;
 
     // argv[0] without a "/" is looked up in the running program's folder first, then on PATH.
-    static std::optional<ChildProcess> start(const std::vector<std::string>& argv);
+    // The child has the running program's environment, with each "NAME=value"
+    // of `environment` in place of the variable of that name.
+    static std::optional<ChildProcess> start(const std::vector<std::string>& argv,
+                                             const std::vector<std::string>& environment = {});
     static std::optional<std::string> findProgram(const std::string& name);
 
     // Writes all of `data`; false once the child has stopped reading. Never raises SIGPIPE.

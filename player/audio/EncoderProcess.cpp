@@ -43,7 +43,9 @@ std::vector<std::uint8_t> EncoderProcess::wavHeader(int channels, int rate) {
 }
 
 std::unique_ptr<EncoderProcess> EncoderProcess::start(const std::vector<std::string>& argv) {
-    auto child = ChildProcess::start(argv);
+    // The arguments (the title tag among them) are UTF-8 text: the encoder reads
+    // them under a UTF-8 locale, whatever the player's own locale is.
+    auto child = ChildProcess::start(argv, {"LC_ALL=C.UTF-8"});
     if (!child)
         return nullptr;
     std::unique_ptr<EncoderProcess> encoder(new EncoderProcess(std::move(*child)));

@@ -16,6 +16,7 @@ namespace wavelux {
 // feed() runs on the streaming thread and only queues; a writer thread of its
 // own does the blocking writes, so a slow encoder never holds up playback.
 // stop() (any thread but the streaming one) closes the input and waits.
+// The encoder runs under a UTF-8 locale: its arguments are UTF-8 text.
 class EncoderProcess {
 public:
     static std::unique_ptr<EncoderProcess> start(const std::vector<std::string>& argv);

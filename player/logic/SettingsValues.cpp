@@ -71,9 +71,10 @@ QDateTime RegReadDateTime(const QString& name) {
                                    });
 }
 
-QString RegReadProtectedString(const QString& name) {
-    QString result;
-    Guarded("загрузка настроек", [&] {
+std::optional<QString> RegReadProtectedString(const QString& name) {
+    std::optional<QString> result;
+    const bool read = Guarded("загрузка настроек", [&] {
+        result = QString();
         const auto value = CurrentSettingsStore().Read(name);
         if (!value)
             return;
@@ -86,7 +87,16 @@ QString RegReadProtectedString(const QString& name) {
             WrongType(name);
         }
     });
-    return result;
+    return read ? result : std::nullopt;
+}
+
+void PrepareProtectedString(const QString& name) {
+    Guarded("загрузка настроек", [&] {
+        const auto value = CurrentSettingsStore().Read(name);
+        const auto* sealed = value ? std::get_if<QByteArray>(&*value) : nullptr;
+        if (sealed && !sealed->isEmpty())
+            CurrentProtectedSecret().AskService();
+    });
 }
 
 void RegWriteInteger(const QString& name, int value) {

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 namespace wavelux {
 
@@ -17,8 +18,13 @@ QString RegReadString(const QString& name, const QString& def);
 // Default: the current date and time.
 QDateTime RegReadDateTime(const QString& name);
 // The proxy password: protected binary data, or a plain string as older
-// versions wrote it; anything unreadable gives an empty text.
-QString RegReadProtectedString(const QString& name);
+// versions wrote it; none when the stored data cannot be read (the key is
+// gone or does not answer), which the caller shows as an empty text.
+std::optional<QString> RegReadProtectedString(const QString& name);
+// Asks now for the key that opens protected value `name`, when one is stored,
+// so that reading it later does not wait: the Secret Service answers through
+// the event loop, which must not run while the windows are made.
+void PrepareProtectedString(const QString& name);
 
 // Typed writers: create the key when missing; throw on failure, so that a bulk
 // save stops at the failing value.

@@ -10,10 +10,6 @@
 namespace wavelux {
 namespace {
 
-QString Folder(const QString& path) {
-    return path.endsWith(u'/') ? path : path + u'/';
-}
-
 void MakeFolder(const QString& path, QStringList& failures) {
     if (!QDir().mkpath(path))
         failures.append(QStringLiteral("cannot create %1").arg(path));
@@ -21,15 +17,20 @@ void MakeFolder(const QString& path, QStringList& failures) {
 
 } // namespace
 
+QString FolderText(const QString& path) {
+    return path.endsWith(u'/') ? path : path + u'/';
+}
+
 AppPaths AppPaths::ForUser() {
-    return ForDataFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                             QStringLiteral("/Wavelux/"),
-                         Folder(QStandardPaths::writableLocation(QStandardPaths::MusicLocation)));
+    return ForDataFolder(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+            QStringLiteral("/Wavelux/"),
+        FolderText(QStandardPaths::writableLocation(QStandardPaths::MusicLocation)));
 }
 
 AppPaths AppPaths::ForDataFolder(const QString& pathapp, const QString& pathmusic) {
-    const QString app = Folder(pathapp);
-    return {app, Folder(pathmusic), app + QStringLiteral("logo/"), app + QStringLiteral("eq/"),
+    const QString app = FolderText(pathapp);
+    return {app, FolderText(pathmusic), app + QStringLiteral("logo/"), app + QStringLiteral("eq/"),
             app + QStringLiteral("mylogo/")};
 }
 

@@ -19,6 +19,9 @@ struct AppPaths {
     static AppPaths ForDataFolder(const QString& pathapp, const QString& pathmusic);
 };
 
+// `path` as a folder text: ending in "/", so that file names are appended directly.
+QString FolderText(const QString& path);
+
 // The installed shared data: <executable dir>/../share/wavelux.
 QString InstalledShareDir();
 

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QMetaMethod>
 #include <QTimer>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -70,26 +71,48 @@ void ControlServer::Accept() {
             continue;
         }
         QTimer::singleShot(IdleLimitMs, socket, [socket] { socket->abort(); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > MaxLineLength)
-                    socket->abort();
-                return;
-            }
-            QByteArray line = socket->readLine(MaxLineLength + 1);
-            if (line.endsWith('\n'))
-                line.chop(1);
-            const auto lParam = ParseControlMessageLine(line);
-            if (!lParam) {
-                socket->abort();
-                return;
-            }
-            emit ControlMessage(*lParam);
-            socket->write(Answer);
-            socket->flush();
-            socket->disconnectFromServer();
-        });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Serve(socket); });
     }
+}
+
+void ControlServer::Serve(QLocalSocket* socket) {
+    if (socket->state() != QLocalSocket::ConnectedState)
+        return;
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > MaxLineLength)
+            socket->abort();
+        return;
+    }
+    if (!Handled())
+        return; // read once a handler is connected
+    QByteArray line = socket->readLine(MaxLineLength + 1);
+    if (line.endsWith('\n'))
+        line.chop(1);
+    const auto lParam = ParseControlMessageLine(line);
+    if (!lParam) {
+        socket->abort();
+        return;
+    }
+    emit ControlMessage(*lParam);
+    socket->write(Answer);
+    socket->flush();
+    socket->disconnectFromServer();
+}
+
+bool ControlServer::Handled() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&ControlServer::ControlMessage));
+}
+
+void ControlServer::connectNotify(const QMetaMethod& signal) {
+    // Not at once: the handler may be connected while the windows are made,
+    // and a quit is acted on only by a running event loop.
+    if (signal == QMetaMethod::fromSignal(&ControlServer::ControlMessage))
+        QMetaObject::invokeMethod(this, &ControlServer::ServeWaiting, Qt::QueuedConnection);
+}
+
+void ControlServer::ServeWaiting() {
+    for (QLocalSocket* socket : server_.findChildren<QLocalSocket*>())
+        Serve(socket);
 }
 
 bool SendControlMessage(const QString& socketPath, qint64 lParam, int timeoutMs) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QObject>
 #include <optional>
 #include <sys/types.h>
@@ -21,7 +22,9 @@ bool PeerIsUser(qintptr socketDescriptor, uid_t uid);
 
 // The running player's end. Only processes of the same user get through.
 // Lives on the main thread: ControlMessage is emitted there, and the answer is
-// written when its handlers have returned.
+// written when its handlers have returned. A message waits while nothing is
+// connected to ControlMessage, and is handled from the event loop once
+// something is, so that "OK" always means handled.
 class ControlServer : public QObject {
     Q_OBJECT
 public:
@@ -35,8 +38,14 @@ public:
 signals:
     void ControlMessage(qint64 lParam);
 
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+
 private:
     void Accept();
+    void Serve(QLocalSocket* socket);
+    void ServeWaiting();
+    bool Handled() const;
 
     QLocalServer server_;
 };

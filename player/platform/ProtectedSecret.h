@@ -41,10 +41,14 @@ public:
     QByteArray Protect(const QByteArray& plain);
     QByteArray Unprotect(const QByteArray& sealed);
 
+    // Asks the Secret Service for the key, once: it runs the local event loop
+    // for up to the answer time-out. Protect and Unprotect ask it themselves
+    // when it has not been asked yet.
+    void AskService();
+
 private:
     enum class ServiceState { Unasked, HasKey, NoEntry, Unavailable };
 
-    void AskService();
     bool StoreInService(const QByteArray& key);
     std::optional<QByteArray> KeyFromFile() const;
     QByteArray StoreInFile(const QByteArray& key) const;

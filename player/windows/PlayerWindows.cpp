@@ -1,5 +1,6 @@
 #include "windows/PlayerWindows.h"
 
+#include "logic/SettingsValues.h"
 #include "windows/main/FMain.h"
 #include "windows/popups/FMenuchan.h"
 #include "windows/popups/FMenumy.h"
@@ -16,8 +17,19 @@
 
 namespace wavelux {
 
+namespace {
+
+// Before any window, timer or worker exists: the proxy password's key may have
+// to come from the Secret Service, and waiting for it runs the event loop.
+std::unique_ptr<TMain> PrepareThenMakeMain(ControlServer* control) {
+    PrepareProtectedString(QStringLiteral("onpass"));
+    return std::make_unique<TMain>(control);
+}
+
+} // namespace
+
 PlayerWindows::PlayerWindows(ControlServer* control)
-    : main_(std::make_unique<TMain>(control))
+    : main_(PrepareThenMakeMain(control))
     , config_(std::make_unique<TConfig>())
     , addEdit_(std::make_unique<TAddEdit>())
     , socsety_(std::make_unique<TSocsety>())

@@ -97,10 +97,10 @@ TMain::~TMain() {
 
 void TMain::FormCreate() {
     static const char* const place = "Создание главной формы";
-    const bool prepared = Guarded(place, [this] {
-        CheckSettingsVersion();
-        initmy();
-    });
+    // A settings store that cannot be used leaves the player on its defaults;
+    // the folders, the fixed items and every window are made all the same.
+    Guarded(place, [] { CheckSettingsVersion(); });
+    const bool prepared = Guarded(place, [this] { initmy(); });
     if (prepared) {
         // Without sound there is no player: the message is shown and the
         // program ends.

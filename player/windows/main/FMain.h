@@ -265,6 +265,7 @@ private:
     void ConnectPlayback();
     void ConnectUserStations();
     void ShowMyChannels();
+    void EnableUserStationButtons();
     void DeleteMyChannel(qint32 id);
     void MarkPlaying(bool active);
     bool ActiveIsCatalogueRow() const;

@@ -7,11 +7,33 @@
 #include "windows/main/StationListModel.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 namespace wavelux {
 
 using Kind = StationListModel::Kind;
+
+namespace {
+
+// The file step of a favourite change, made before any row shows it: a
+// failure is passed to LogError and shown, and the change is not made.
+template <class Step> bool StoredFirst(QWidget* parent, const char* place, Step&& step) {
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        const QString error = QString::fromUtf8(e.what());
+        LogError(QString::fromUtf8(place), error);
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, QString(), error, QMessageBox::Ok, parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return false;
+    }
+}
+
+} // namespace
 
 void TMain::LoadIzb(const std::vector<StationRecord>& records) {
     Guarded("загрузка избранного", [&] {
@@ -35,6 +57,9 @@ void TMain::AddIzb(qint32 id, bool writefiles) {
         if (id < 0 || size_t(id) >= c_channels.size() || FavoriteCopyOf(id) >= 0)
             return;
         FChannels& row = c_channels[size_t(id)];
+        if (writefiles && !StoredFirst(this, "добавить избранное",
+                                       [&] { StoreFavoriteKey(Pathapp, row.data.med); }))
+            return;
         FChannels copy;
         copy.data = row.data;
         copy.data.izbcheck = true;
@@ -52,8 +77,6 @@ void TMain::AddIzb(qint32 id, bool writefiles) {
         entries.insert(firstMine, {Kind::Favorite, int(c_channelsizb.size()) - 1});
         favoriteRows->SetEntries(std::move(entries));
         channelRows->Refresh(Kind::Channel, id);
-        if (writefiles)
-            StoreFavoriteKey(Pathapp, row.data.med);
     });
 }
 
@@ -61,15 +84,17 @@ void TMain::DelIzb(qint32 id, bool writefiles) {
     Guarded("удалить избранное", [&] {
         if (id < 0 || size_t(id) >= c_channels.size())
             return;
+        if (writefiles && !StoredFirst(this, "удалить избранное", [&] {
+                for (const FChannels& copy : c_channelsizb)
+                    if (copy.data.id == id)
+                        RemoveFavoriteKey(Pathapp, copy.data.med);
+            }))
+            return;
         FChannels& row = c_channels[size_t(id)];
         row.styleselected = row.styleselected && SelectedChannel == id;
         row.data.izbcheck = false;
         row.izb = false;
         channelRows->Refresh(Kind::Channel, id);
-        if (writefiles)
-            for (const FChannels& copy : c_channelsizb)
-                if (copy.data.id == id)
-                    RemoveFavoriteKey(Pathapp, copy.data.med);
         // The copy goes once the event that asked for it has finished.
         const quint64 serial = catalogueSerial_;
         QMetaObject::invokeMethod(

@@ -59,6 +59,7 @@ void TMain::LoadMyChannelsAsync() {
                     ShowMyChannels();
                 }
                 UserStationsReady = true;
+                EnableUserStationButtons();
             },
             Qt::QueuedConnection);
     });
@@ -74,14 +75,24 @@ void TMain::ShowMyChannels() {
     favoriteRows->SetEntries(std::move(entries));
 }
 
+// Until the loader has put the file's stations in place, the array does not
+// stand for the file: adding, editing and deleting wait for it.
+void TMain::EnableUserStationButtons() {
+    for (QPushButton* button : {addmychannel, editmychannel, delchan})
+        button->setEnabled(UserStationsReady);
+}
+
 void TMain::addmychannelClick() {
+    if (!UserStationsReady)
+        return;
     Forms::AddEdit->PrepareAdd();
     Forms::AddEdit->show();
 }
 
 void TMain::editmychannelClick() {
     Guarded("Открыть редактирование", [this] {
-        if (SelectedMyChannel < 0 || size_t(SelectedMyChannel) >= c_mychannels.size())
+        if (!UserStationsReady || SelectedMyChannel < 0 ||
+            size_t(SelectedMyChannel) >= c_mychannels.size())
             return;
         Forms::AddEdit->PrepareEdit(c_mychannels[size_t(SelectedMyChannel)].data, PathMyLogo);
         Forms::AddEdit->show();
@@ -89,6 +100,8 @@ void TMain::editmychannelClick() {
 }
 
 QString TMain::SubmitMyChannel(const AddEditRequest& request) {
+    if (!UserStationsReady)
+        return QStringLiteral("the user stations are still being loaded");
     const UserStationOutcome outcome = SubmitAddEdit(Paths(), Records(c_mychannels), request);
     if (!outcome.ok)
         return outcome.error;
@@ -106,6 +119,8 @@ QString TMain::SubmitMyChannel(const AddEditRequest& request) {
 }
 
 void TMain::delchanClick() {
+    if (!UserStationsReady)
+        return;
     if (SelectedMyChannel >= 0 && size_t(SelectedMyChannel) < c_mychannels.size()) {
         DeleteMyChannel(SelectedMyChannel);
     } else if (SelectedFavChannel >= 0 && size_t(SelectedFavChannel) < c_channelsizb.size()) {
@@ -144,6 +159,7 @@ void TMain::ConnectUserStations() {
     connect(addmychannel, &QPushButton::clicked, this, &TMain::addmychannelClick);
     connect(editmychannel, &QPushButton::clicked, this, &TMain::editmychannelClick);
     connect(delchan, &QPushButton::clicked, this, &TMain::delchanClick);
+    EnableUserStationButtons();
 }
 
 } // namespace wavelux

@@ -53,12 +53,13 @@ bool NotifyTrayIcon(TrayMessage message) {
 
 void HideToTray() {
     TMain& main = *Forms::Main;
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        main.showMinimized();
+    // Only an icon that a tray shows can bring the window back.
+    if (QSystemTrayIcon::isSystemTrayAvailable() && NotifyTrayIcon(TrayMessage::Add)) {
+        main.hide();
         return;
     }
-    main.hide();
-    NotifyTrayIcon(TrayMessage::Add);
+    NotifyTrayIcon(TrayMessage::Delete);
+    main.showMinimized();
 }
 
 void RestoreFromTray() {

@@ -16,8 +16,8 @@ QIcon GetTrayIconHandle();
 // Adds, changes or removes the icon; returns whether the icon is shown by a
 // tray (add, modify) or was there to be removed (delete).
 bool NotifyTrayIcon(TrayMessage message);
-// Hides the main window and shows the icon. Where no tray is available the
-// window is minimised instead, so that it is never lost.
+// Shows the icon and hides the main window. Where no tray is available, or the
+// icon is not shown, the window is minimised instead, so that it is never lost.
 void HideToTray();
 // Shows the main window in the mode it had, in front, and removes the icon.
 void RestoreFromTray();

@@ -117,6 +117,7 @@ void TConfig::ConnectControls() {
     connect(cbLanguage, &FilterCombo::ClosePopup, this, &TConfig::cbLanguageClosePopup);
     connect(bufbar, &TrackBar::Changed, this, &TConfig::bufbarChange);
     connect(chProxy, &QCheckBox::toggled, this, &TConfig::chProxyChange);
+    connect(ePass, &QLineEdit::textEdited, this, [this] { KeepStoredPass = false; });
     connect(cbSettinggsequal, &QComboBox::activated, this, &TConfig::DoClickEqual);
     connect(cbSettinggsequal, &FilterCombo::ClosePopup, this, &TConfig::cbSettinggsequalClosePopup);
     connect(cbEqual, &QCheckBox::toggled, this, &TConfig::cbEqualChange);

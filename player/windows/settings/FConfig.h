@@ -124,6 +124,9 @@ public:
     // Equaliser: the presets and the one chosen last.
     std::vector<MyEqual> EqualizerItems;
     int EqualizerIndex = 0;
+    // The stored proxy password could not be read and ePass has not been
+    // edited since: saving leaves the stored data alone.
+    bool KeepStoredPass = false;
     // What the equaliser controls act on; the playback engine sets it. Without
     // one they change only the controls.
     EqualizerTarget* Equalizer = nullptr;

@@ -1,6 +1,7 @@
 // The settings window's part of recording: the split box and the folder chooser.
 #include "audio/AudioLibrary.h"
 #include "logic/InterfaceTexts.h"
+#include "platform/AppPaths.h"
 #include "windows/Forms.h"
 #include "windows/main/FMain.h"
 #include "windows/settings/FConfig.h"
@@ -25,12 +26,9 @@ void TConfig::SliceTChange() {
 }
 
 void TConfig::bselectdirClick() {
-    QString folder = QFileDialog::getExistingDirectory(this, GetLangLine(40), QString());
-    if (folder.isEmpty())
-        return;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    lPath->setText(folder);
+    const QString folder = QFileDialog::getExistingDirectory(this, GetLangLine(40), QString());
+    if (!folder.isEmpty())
+        lPath->setText(FolderText(folder));
 }
 
 } // namespace wavelux

@@ -4,6 +4,7 @@
 #include "logic/LogError.h"
 #include "logic/Rounding.h"
 #include "logic/SettingsValues.h"
+#include "platform/AppPaths.h"
 #include "windows/Forms.h"
 #include "windows/main/CompactMode.h"
 #include "windows/main/FMain.h"
@@ -77,7 +78,10 @@ void SaveSettings(TConfig& config) {
         PutText("onaddres", config.eIpAddres->text());
         PutText("onport", config.ePort->text());
         PutText("onlogin", config.eLogin->text());
-        RegWriteProtectedString(QStringLiteral("onpass"), config.ePass->text());
+        // A stored password that could not be read stays as it is, unless the
+        // user has typed another one.
+        if (!config.KeepStoredPass)
+            RegWriteProtectedString(QStringLiteral("onpass"), config.ePass->text());
         PutText("lang", LanguageCode());
     });
 }
@@ -92,12 +96,17 @@ void LoadSettings(TConfig& config) {
                 RegReadInteger(QStringLiteral("one%1").arg(band + 1), 15));
         config.bufbar->SetValue(RegReadInteger(QStringLiteral("onbuffbar"), 1));
         config.bufbarChange();
-        config.cbSettinggsequal->setCurrentIndex(RegReadInteger(QStringLiteral("onnumequal"), 0));
-        config.lPath->setText(RegReadString(QStringLiteral("onpath"), Forms::Main->Pathmusic));
+        SelectStored(config.cbSettinggsequal, "onnumequal");
+        // Recording names are appended to the folder text; an empty one would
+        // put them in the working folder.
+        const QString path = RegReadString(QStringLiteral("onpath"), Forms::Main->Pathmusic);
+        config.lPath->setText(path.isEmpty() ? Forms::Main->Pathmusic : FolderText(path));
         config.eIpAddres->setText(RegReadString(QStringLiteral("onaddres"), QString()));
         config.ePort->setText(RegReadString(QStringLiteral("onport"), QString()));
         config.eLogin->setText(RegReadString(QStringLiteral("onlogin"), QString()));
-        config.ePass->setText(RegReadProtectedString(QStringLiteral("onpass")));
+        const auto password = RegReadProtectedString(QStringLiteral("onpass"));
+        config.KeepStoredPass = !password;
+        config.ePass->setText(password.value_or(QString()));
     });
 }
 

@@ -3,6 +3,7 @@
 // mark and a Windows-1251 user-station file.
 #include "CatalogueFixtures.h"
 #include "LoopbackHttpServer.h"
+#include "PanelProbe.h"
 #include "PrivateUser.h"
 #include "logic/favorites/FavoriteKey.h"
 #include "windows/PlayerWindows.h"
@@ -24,26 +25,6 @@ using Kind = StationListModel::Kind;
 namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
-
-StationFixture Station(const char* title, const char* med) {
-    StationFixture station;
-    station.title = QString::fromUtf8(title);
-    station.url_med = QString::fromLatin1(med);
-    station.img.clear();
-    return station;
-}
-
-QByteArray Read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 } // namespace
 
@@ -73,24 +54,9 @@ private:
             [this] { return main->CatalogueThreadHandle == 0 && main->UserStationsReady; }, 10000));
     }
 
-    // The favourites panel, favourite copies and user stations by name.
-    QStringList Panel() const {
-        QStringList names;
-        for (const auto& entry : main->favoriteRows->Entries()) {
-            if (entry.kind == Kind::Favorite)
-                names << QStringLiteral("*") + main->c_channelsizb[size_t(entry.index)].data.name;
-            else if (entry.kind == Kind::MyChannel)
-                names << main->c_mychannels[size_t(entry.index)].data.name;
-        }
-        return names;
-    }
-
+    QStringList Panel() const { return PanelNames(*main); }
     int RowOf(const StationListModel* rows, Kind kind, int index) const {
-        const auto& entries = rows->Entries();
-        for (size_t row = 0; row < entries.size(); ++row)
-            if (entries[row].kind == kind && entries[row].index == index)
-                return int(row);
-        return -1;
+        return RowOfEntry(rows, kind, index);
     }
 
     // A press on the favourite box of a row, as the user makes it.
@@ -105,19 +71,20 @@ private:
 private slots:
     void initTestCase() {
         CatalogueFixture catalogue;
-        catalogue.channels = {Station("Alpha", "http://s/a/"), Station("Beta", "http://s/b/"),
-                              Station("Gamma", "http://s/c/")};
+        catalogue.channels = {MedStation("Alpha", "http://s/a/"), MedStation("Beta", "http://s/b/"),
+                              MedStation("Gamma", "http://s/c/")};
         const QByteArray archive =
             ZippedCatalogue(work.filePath(QStringLiteral("c.zip")), catalogue, "1234567");
         QVERIFY(!archive.isEmpty());
         server.setBody("/player/listradio_zip/list_russian/list_ru.zip", archive);
         // A favourites file with a byte-order mark and a line of an older
         // station; a user-station file in Windows-1251.
-        Write(Favorites(), kBom + "unknown line\r\n" +
-                               EncodeFavoriteKey(QByteArray("http://s/b/")).toLatin1() + "\r\n");
-        Write(UserStations(),
-              test::ToWindows1251(QStringLiteral(
-                  "Моё радио|http://my/1~def.jpg\r\nВторое|http://my/2~def.jpg\r\n")));
+        WriteBytes(Favorites(), kBom + "unknown line\r\n" +
+                                    EncodeFavoriteKey(QByteArray("http://s/b/")).toLatin1() +
+                                    "\r\n");
+        WriteBytes(UserStations(),
+                   test::ToWindows1251(QStringLiteral(
+                       "Моё радио|http://my/1~def.jpg\r\nВторое|http://my/2~def.jpg\r\n")));
         Start();
     }
 
@@ -128,24 +95,24 @@ private slots:
     }
 
     void boxesAddAndRemoveFavourites() {
-        const QByteArray before = Read(Favorites());
+        const QByteArray before = ReadBytes(Favorites());
         ClickBox(main->lChannel, RowOf(main->channelRows, Kind::Channel, 2)); // Gamma
         QCOMPARE(Panel(), (QStringList{"*Beta", "*Gamma", "Моё радио", "Второе"}));
         const QByteArray gammaKey = EncodeFavoriteKey(QByteArray("http://s/c/")).toLatin1();
-        QCOMPARE(Read(Favorites()), before + gammaKey + "\r\n");
+        QCOMPARE(ReadBytes(Favorites()), before + gammaKey + "\r\n");
 
         // Unticking the copy in the panel removes the favourite and its line.
         ClickBox(main->lIzbChannel, RowOf(main->favoriteRows, Kind::Favorite, 0)); // Beta's copy
         QTRY_COMPARE(Panel(), (QStringList{"*Gamma", "Моё радио", "Второе"}));
         QVERIFY(!main->c_channels[1].izb);
-        QCOMPARE(Read(Favorites()), kBom + "unknown line\r\n" + gammaKey + "\r\n");
+        QCOMPARE(ReadBytes(Favorites()), kBom + "unknown line\r\n" + gammaKey + "\r\n");
     }
 
     void userStationsAreAddedAndDeletedInTheirEncoding() {
         AddEditRequest request;
         request.entry = {QStringLiteral("Третье"), QStringLiteral("http://my/3"), QImage()};
         QCOMPARE(main->SubmitMyChannel(request), QString());
-        QCOMPARE(Read(UserStations()),
+        QCOMPARE(ReadBytes(UserStations()),
                  test::ToWindows1251(QStringLiteral(
                      "Моё радио|http://my/1~def.jpg\r\nВторое|http://my/2~def.jpg\r\n"
                      "Третье|http://my/3~def.jpg\r\n")));
@@ -154,19 +121,19 @@ private slots:
         QCOMPARE(Panel(), (QStringList{"*Gamma", "Второе", "Третье"}));
         QCOMPARE(main->c_mychannels[1].data.id, 1); // renumbered
         QCOMPARE(main->SelectedMyChannel, -1);
-        QCOMPARE(Read(UserStations()),
+        QCOMPARE(ReadBytes(UserStations()),
                  test::ToWindows1251(QStringLiteral(
                      "Второе|http://my/2~def.jpg\r\nТретье|http://my/3~def.jpg\r\n")));
     }
 
     void restartKeepsBoth() {
-        const QByteArray favorites = Read(Favorites());
-        const QByteArray stations = Read(UserStations());
+        const QByteArray favorites = ReadBytes(Favorites());
+        const QByteArray stations = ReadBytes(UserStations());
         windows.reset();
         Start();
         QCOMPARE(Panel(), (QStringList{"*Gamma", "Второе", "Третье"}));
-        QCOMPARE(Read(Favorites()), favorites);
-        QCOMPARE(Read(UserStations()), stations);
+        QCOMPARE(ReadBytes(Favorites()), favorites);
+        QCOMPARE(ReadBytes(UserStations()), stations);
     }
 
     void cleanupTestCase() { windows.reset(); }

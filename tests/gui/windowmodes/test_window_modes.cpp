@@ -2,6 +2,7 @@
 // state of stay-on-top, the share strip on the main window's top edge, hiding
 // without a tray, and hiding to and restoring from a running tray host.
 #include "PrivateUser.h"
+#include "TrayHost.h"
 #include "windows/Forms.h"
 #include "windows/PlayerWindows.h"
 #include "windows/common/StyleBook.h"
@@ -15,7 +16,6 @@
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +23,7 @@
 #include <memory>
 
 using namespace wavelux;
+using namespace wavelux::test;
 
 namespace {
 
@@ -117,16 +118,9 @@ private slots:
     }
 
     void hideToTrayAndRestoreWithATrayHost() {
-        if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+        if (!HaveTrayHost())
             QSKIP("no tray host");
-        // A small tray that reserves no screen area, so other windows keep theirs.
-        trayer.start(QStringLiteral("trayer"),
-                     {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
-                      QStringLiteral("right"), QStringLiteral("--SetPartialStrut"),
-                      QStringLiteral("false"), QStringLiteral("--SetDockType"),
-                      QStringLiteral("false"), QStringLiteral("--widthtype"),
-                      QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24")});
-        QVERIFY(trayer.waitForStarted());
+        QVERIFY(StartTrayHost(trayer));
         QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
 
         main->obMinimiz->click(); // compact: it must come back compact
@@ -185,10 +179,7 @@ private slots:
 
     void cleanupTestCase() {
         windows.reset();
-        if (trayer.state() == QProcess::Running) {
-            trayer.terminate();
-            trayer.waitForFinished(3000);
-        }
+        StopTrayHost(trayer);
     }
 };
 

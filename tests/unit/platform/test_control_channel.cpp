@@ -46,6 +46,7 @@ private slots:
     void messagesReachTheHandler_data();
     void messagesReachTheHandler();
     void answerComesAfterHandling();
+    void messageWaitsForItsHandler();
     void senderGivesUpAfterFiveSeconds();
     void senderWithoutServerReturnsAtOnce();
     void malformedLineIsNotHandled_data();
@@ -137,6 +138,27 @@ void TestControlChannel::answerComesAfterHandling() {
     });
     QVERIFY(answered);
     QVERIFY(!returnedWhileHandling);
+}
+
+void TestControlChannel::messageWaitsForItsHandler() {
+    // A message that arrives before anything handles it (the player still
+    // making its windows) is answered only once it has been handled.
+    const QString path = NewSocketPath();
+    ControlServer server;
+    QVERIFY(server.Listen(path, true));
+    std::atomic<bool> answered = false;
+    std::thread sender([&] { answered = SendControlMessage(path, 2); });
+    QTest::qWait(500);
+    QVERIFY(!answered);
+    QList<qint64> received;
+    connect(&server, &ControlServer::ControlMessage, this, [&](qint64 value) {
+        received.append(value);
+        QVERIFY(!answered);
+    });
+    QVERIFY(received.isEmpty()); // handled from the event loop, not while connecting
+    QTRY_VERIFY(answered);
+    sender.join();
+    QCOMPARE(received, QList<qint64>{2});
 }
 
 void TestControlChannel::senderGivesUpAfterFiveSeconds() {
@@ -231,6 +253,7 @@ void TestControlChannel::staleSocketOnlyRemovedByLockHolder() {
     QVERIFY(!unguarded.Listen(path, false));
     ControlServer holder;
     QVERIFY(holder.Listen(path, true));
+    connect(&holder, &ControlServer::ControlMessage, this, [](qint64) {});
     bool answered = false;
     RunBesideEventLoop([&] { answered = SendControlMessage(path, 0); });
     QVERIFY(answered);

@@ -356,7 +356,9 @@ void TestSettingsValues::password() {
         store_->Write(QStringLiteral("onpass"), *stored);
     if (fails)
         ExpectFailure("загрузка настроек");
-    QCOMPARE(RegReadProtectedString(QStringLiteral("onpass")), expected);
+    const auto read = RegReadProtectedString(QStringLiteral("onpass"));
+    QCOMPARE(read.has_value(), !fails);
+    QCOMPARE(read.value_or(QString()), expected);
 }
 
 void TestSettingsValues::passwordProtectedRoundTrip() {
@@ -368,7 +370,7 @@ void TestSettingsValues::passwordProtectedRoundTrip() {
     QVERIFY(sealed);
     QCOMPARE(sealed->size(), 24 + 16 + password.toUtf8().size());
     QVERIFY(!sealed->contains(password.toUtf8()));
-    QCOMPARE(RegReadProtectedString(QStringLiteral("onpass")), password);
+    QCOMPARE(RegReadProtectedString(QStringLiteral("onpass")), std::optional(password));
     // A second protection of the same text differs (fresh nonce).
     RegWriteProtectedString(QStringLiteral("onpass"), password);
     QVERIFY(store_->Read(QStringLiteral("onpass")) != stored);
@@ -382,7 +384,7 @@ void TestSettingsValues::passwordFromAnotherKeyIsEmpty() {
     ProtectedSecret otherSecret(other);
     ScopedInstance<ProtectedSecret> installed(otherSecret);
     ExpectFailure("загрузка настроек");
-    QCOMPARE(RegReadProtectedString(QStringLiteral("onpass")), QString());
+    QCOMPARE(RegReadProtectedString(QStringLiteral("onpass")), std::optional<QString>());
 }
 
 void TestSettingsValues::emptyPasswordNeedsNoKey() {
@@ -393,7 +395,7 @@ void TestSettingsValues::emptyPasswordNeedsNoKey() {
     ScopedInstance<ProtectedSecret> installed(secret);
     RegWriteProtectedString(QStringLiteral("onpass"), QString());
     QVERIFY(store_->Read(QStringLiteral("onpass")) == RegValue(QByteArray()));
-    QCOMPARE(RegReadProtectedString(QStringLiteral("onpass")), QString());
+    QCOMPARE(RegReadProtectedString(QStringLiteral("onpass")), std::optional(QString()));
     QVERIFY(!QFile::exists(options.keyFilePath));
 }
 

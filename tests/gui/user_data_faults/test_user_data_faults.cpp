@@ -1,0 +1,290 @@
+// The user's own data under faults, driven by real input under the X server:
+// user stations changed while their loader still runs, favourites whose file
+// cannot be written, and hiding to a tray that does not show the icon.
+#include "CatalogueFixtures.h"
+#include "LoopbackHttpServer.h"
+#include "PanelProbe.h"
+#include "PrivateUser.h"
+#include "RealInput.h"
+#include "TrayHost.h"
+#include "logic/favorites/FavoriteKey.h"
+#include "windows/Forms.h"
+#include "windows/PlayerWindows.h"
+#include "windows/common/StyleBook.h"
+#include "windows/main/FMain.h"
+#include "windows/main/StationListBox.h"
+#include "windows/main/StationListModel.h"
+#include "windows/main/StationRowDelegate.h"
+#include "windows/main/Tray.h"
+#include "windows/small/FAddEdit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace wavelux;
+using namespace wavelux::test;
+using Kind = StationListModel::Kind;
+
+namespace {
+
+// The names of the stations in the user-station file, in line order.
+QStringList FileNames(const QByteArray& bytes) {
+    QStringList names;
+    for (const QByteArray& line : bytes.split('\n'))
+        if (!line.trimmed().isEmpty())
+            names << QString::fromUtf8(line.left(line.indexOf('|')));
+    return names;
+}
+
+} // namespace
+
+class UserDataFaultsTest : public QObject {
+    Q_OBJECT
+
+public:
+    UserDataFaultsTest(LoopbackHttpServer& server, QString pathapp)
+        : server(server)
+        , pathapp(std::move(pathapp)) {}
+
+private:
+    LoopbackHttpServer& server;
+    const QString pathapp;
+    QTemporaryDir work;
+    std::unique_ptr<PlayerWindows> windows;
+    TMain* main = nullptr;
+
+    QString Favorites() const { return pathapp + QStringLiteral("izbrannoe.txt"); }
+    QString UserStations() const { return pathapp + QStringLiteral("mychanel.txt"); }
+
+    void Start() {
+        windows = std::make_unique<PlayerWindows>(nullptr);
+        main = &windows->main();
+        main->move(100, 100);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+    }
+    void WaitUntilLoaded() {
+        QVERIFY(QTest::qWaitFor(
+            [this] { return main->CatalogueThreadHandle == 0 && main->UserStationsReady; }, 10000));
+    }
+
+    QStringList Panel() const { return PanelNames(*main); }
+    QStringList MyStations() const {
+        QStringList names;
+        for (const QString& name : Panel())
+            if (!name.startsWith(u'*'))
+                names << name;
+        return names;
+    }
+    int RowOf(const StationListModel* rows, Kind kind, int index) const {
+        return RowOfEntry(rows, kind, index);
+    }
+    QRect RowRect(StationListBox* list, int row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        return list->visualRect(index);
+    }
+    void ClickBox(StationListBox* list, int row) {
+        Click(list->viewport(), StationRowDelegate::IzbRect(RowRect(list, row)).center());
+    }
+    void ShowFavoritesPanel() {
+        if (!main->panIzb->isVisible())
+            Click(main->obFavorites);
+        QTRY_VERIFY(main->panIzb->isVisible());
+    }
+    // The add dialog filled and submitted as the user does it.
+    void AddWithDialog(const QString& name) {
+        Click(main->addmychannel);
+        TAddEdit& dialog = *Forms::AddEdit;
+        QTRY_VERIFY(dialog.isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        Click(dialog.eName);
+        Type(&dialog, name);
+        Click(dialog.eUrl);
+        Type(&dialog, QStringLiteral("http://my/") + name);
+        Click(dialog.bAdd);
+        QTRY_VERIFY(!dialog.isVisible());
+    }
+    // The favourites' warning, closed with its button.
+    void CloseWarning(bool expected) {
+        QMessageBox* box = nullptr;
+        if (expected)
+            QTRY_VERIFY((box = main->findChild<QMessageBox*>()) && box->isVisible());
+        else
+            QVERIFY(!main->findChild<QMessageBox*>());
+        if (!box)
+            return;
+        QVERIFY(!box->text().isEmpty());
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        Click(box->button(QMessageBox::Ok));
+        QTRY_VERIFY(!main->findChild<QMessageBox*>());
+    }
+
+private slots:
+    void initTestCase() {
+        CatalogueFixture catalogue;
+        catalogue.channels = {MedStation("Alpha", "http://s/a/"), MedStation("Beta", "http://s/b/"),
+                              MedStation("Gamma", "http://s/c/")};
+        const QByteArray archive =
+            ZippedCatalogue(work.filePath(QStringLiteral("c.zip")), catalogue, "1234567");
+        QVERIFY(!archive.isEmpty());
+        server.setBody("/player/listradio_zip/list_russian/list_ru.zip", archive);
+    }
+
+    void cleanup() { windows.reset(); }
+
+    void userStationsWaitForTheirLoader() {
+        // The loader reads the file, then waits on a logo that is a pipe
+        // until the test lets it go on.
+        WriteBytes(UserStations(), "A|http://my/A~a.jpg\r\nB|http://my/B~def.jpg\r\n");
+        const QByteArray logo = QFile::encodeName(pathapp + QStringLiteral("mylogo/a.jpg"));
+        QDir().mkpath(pathapp + QStringLiteral("mylogo"));
+        ::unlink(logo.constData());
+        QCOMPARE(::mkfifo(logo.constData(), 0600), 0);
+        Start();
+        QTest::qWait(300);
+        QVERIFY(!main->UserStationsReady);
+        ShowFavoritesPanel();
+
+        // Adding, and deleting, before the file's stations are in place does nothing.
+        Click(main->addmychannel);
+        QTest::qWait(300);
+        QVERIFY(!Forms::AddEdit->isVisible());
+        Click(main->delchan);
+        QCOMPARE(FileNames(ReadBytes(UserStations())), (QStringList{"A", "B"}));
+
+        const int fd = ::open(logo.constData(), O_WRONLY);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        WaitUntilLoaded();
+        QCOMPARE(MyStations(), (QStringList{"A", "B"}));
+
+        // Now the panel and the file agree at every step.
+        AddWithDialog(QStringLiteral("X"));
+        AddWithDialog(QStringLiteral("Y"));
+        QCOMPARE(MyStations(), (QStringList{"A", "B", "X", "Y"}));
+        QCOMPARE(FileNames(ReadBytes(UserStations())), MyStations());
+        Click(main->lIzbChannel->viewport(),
+              RowRect(main->lIzbChannel, RowOf(main->favoriteRows, Kind::MyChannel, 3)).center());
+        QTRY_COMPARE(main->SelectedMyChannel, 3);
+        Click(main->delchan);
+        QCOMPARE(MyStations(), (QStringList{"A", "B", "X"}));
+        QCOMPARE(FileNames(ReadBytes(UserStations())), MyStations());
+        ::unlink(logo.constData());
+    }
+
+    void favouriteThatCannotBeStoredIsNotShown_data() {
+        QTest::addColumn<bool>("folderFromStart");
+        QTest::addColumn<int>("clicked");
+        QTest::addColumn<bool>("wasFavorite");
+        // Adding: the file is a folder, so no favourite is stored.
+        QTest::newRow("add, file is a folder") << true << 2 << false;
+        // Removing: the file turned into a folder after the start.
+        QTest::newRow("remove, file became a folder") << false << 1 << true;
+    }
+
+    void favouriteThatCannotBeStoredIsNotShown() {
+        QFETCH(bool, folderFromStart);
+        QFETCH(int, clicked);
+        QFETCH(bool, wasFavorite);
+        QFile::remove(UserStations());
+        QFile::remove(Favorites());
+        QDir(Favorites()).removeRecursively();
+        if (folderFromStart)
+            QVERIFY(QDir().mkpath(Favorites()));
+        else
+            WriteBytes(Favorites(),
+                       EncodeFavoriteKey(QByteArray("http://s/b/")).toLatin1() + "\r\n");
+        Start();
+        WaitUntilLoaded();
+        if (!folderFromStart) {
+            QVERIFY(QFile::remove(Favorites()));
+            QVERIFY(QDir().mkpath(Favorites()));
+        }
+        const QStringList panel = Panel();
+        QCOMPARE(main->c_channels[size_t(clicked)].izb, wasFavorite);
+
+        ClickBox(main->lChannel, RowOf(main->channelRows, Kind::Channel, clicked));
+        QTest::qWait(100);
+        // Nothing changed, and the user is told.
+        CloseWarning(true);
+        QCOMPARE(main->c_channels[size_t(clicked)].izb, wasFavorite);
+        QCOMPARE(main->c_channels[size_t(clicked)].data.izbcheck, wasFavorite);
+        QCOMPARE(Panel(), panel);
+        QVERIFY(QFileInfo(Favorites()).isDir());
+
+        // Once the file can be written again the same click works.
+        QVERIFY(QDir(Favorites()).removeRecursively());
+        if (wasFavorite)
+            WriteBytes(Favorites(),
+                       EncodeFavoriteKey(QByteArray("http://s/b/")).toLatin1() + "\r\n");
+        ClickBox(main->lChannel, RowOf(main->channelRows, Kind::Channel, clicked));
+        QTRY_COMPARE(main->c_channels[size_t(clicked)].izb, !wasFavorite);
+        CloseWarning(false);
+        QCOMPARE(ReadBytes(Favorites()).isEmpty(), wasFavorite);
+    }
+
+    void hidingToTheTrayNeverLosesTheWindow_data() {
+        QTest::addColumn<bool>("trayHost");
+        QTest::newRow("no tray host") << false;
+        QTest::newRow("a tray host that shows the icon") << true;
+    }
+
+    void hidingToTheTrayNeverLosesTheWindow() {
+        QFETCH(bool, trayHost);
+        QProcess trayer;
+        if (trayHost) {
+            if (!HaveTrayHost())
+                QSKIP("no tray host");
+            QVERIFY(StartTrayHost(trayer));
+            QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+        } else {
+            QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        }
+        Start();
+        Click(main->obMin);
+        // Hidden only behind an icon that the tray shows; else minimised.
+        if (trayHost) {
+            QTRY_VERIFY(main->isHidden());
+            QVERIFY(TrayIcon() && TrayIcon()->isVisible());
+        } else {
+            QTRY_VERIFY(main->isMinimized());
+            QVERIFY(main->isVisible());
+            QVERIFY(!TrayIcon() || !TrayIcon()->isVisible());
+        }
+        main->RestoreFromTray();
+        QTRY_VERIFY(main->isVisible() && !main->isMinimized());
+        QVERIFY(!TrayIcon() || !TrayIcon()->isVisible());
+        windows.reset();
+        StopTrayHost(trayer);
+    }
+};
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    wavelux::test::UsePrivateUser(home.path());
+    QApplication app(argc, argv);
+    InstallStyleBook(app);
+    LoopbackHttpServer server;
+    QFile ini(home.filePath(QStringLiteral("wavelux.ini")));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.write("[catalogue]\nprimary_host=" + server.baseUrl().toLatin1() + "\npassword=1234567\n");
+    ini.close();
+    qputenv("WAVELUX_CONFIG", ini.fileName().toLocal8Bit());
+    UserDataFaultsTest test(server, home.path() + QStringLiteral("/XDG_DATA_HOME/Wavelux/"));
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_user_data_faults.moc"
