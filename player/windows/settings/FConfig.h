@@ -210,6 +210,7 @@ signals:
     // The proxy box changed: the stream option follows it.
     void ProxyChange(bool on);
 
+public:
     // The first showing places the window in the middle of the screen
     // before the window manager maps it.
     void setVisible(bool visible) override;
