@@ -48,6 +48,9 @@ QCheckBox* MakeCheck(QWidget* parent, const char* name, QRect place) {
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect place, const char* prompt) {
     auto* edit = Make<QLineEdit>(parent, name, place, "cfgEdit");
+    // Keyboard only once clicked: a window brought to the front leaves its
+    // keys to the hot keys.
+    edit->setFocusPolicy(Qt::ClickFocus);
     edit->setAlignment(Qt::AlignCenter);
     edit->setPlaceholderText(QString::fromLatin1(prompt));
     return edit;
@@ -74,6 +77,7 @@ QLabel* MakePicture(QWidget* parent, const char* name, QRect place, const char* 
 // The time edits: digits only, large centred figures.
 QLineEdit* MakeTimeEdit(QWidget* parent, const char* name, QRect place) {
     auto* edit = Make<QLineEdit>(parent, name, place, "cfgTimeEdit");
+    edit->setFocusPolicy(Qt::ClickFocus);
     edit->setAlignment(Qt::AlignCenter);
     edit->setText(QStringLiteral("00"));
     edit->setValidator(
