@@ -642,7 +642,8 @@ private slots:
         runRow(config, row);
     }
 
-    // Held keys act once on their real release; the volume keys repeat.
+    // Held keys act once on their real release (an even count of releases
+    // would hide acting on each); the volume keys repeat.
     void heldKeys_data() {
         QTest::addColumn<bool>("settingsInFront");
         QTest::addColumn<int>("key");
@@ -659,7 +660,7 @@ private slots:
                 << settings << int(Qt::Key_F) << "\x06" << int(Qt::ControlModifier)
                 << "favourites flipped once";
             QTest::newRow(where + "held Up")
-                << settings << int(Qt::Key_Up) << "" << 0 << "volume up by 25";
+                << settings << int(Qt::Key_Up) << "" << 0 << "volume up by 30";
         }
         QTest::newRow("main in front: held Ctrl+P")
             << false << int(Qt::Key_P) << "\x10" << int(Qt::ControlModifier)
@@ -696,7 +697,7 @@ private slots:
         const bool muted = main->obvol->isVisible();
         const bool favourites = main->panIzb->isVisible();
         const bool settings = config->isVisible();
-        HoldKey(front->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers), typed, 4);
+        HoldKey(front->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers), typed, 5);
         QTest::qWait(30);
         QString outcome;
         if (key == Qt::Key_Space)
