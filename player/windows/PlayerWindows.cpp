@@ -47,6 +47,7 @@ PlayerWindows::PlayerWindows(ControlServer* control)
                      [main](int row) { main->playchan(row, main->CurrentQuality); });
     QObject::connect(config_.get(), &TConfig::StopPlayback, main, &TMain::obStopClick);
     QObject::connect(config_.get(), &TConfig::KeyUp, main, &TMain::FormKeyUp);
+    QObject::connect(config_.get(), &TConfig::KeyDown, main, &TMain::FormKeyDown);
     addEdit_->SetSubmitHandler(
         [main](const AddEditRequest& request) { return main->SubmitMyChannel(request); });
 }

@@ -33,7 +33,8 @@ It prints "PORT <n>" once it listens. The configuration:
 }
 
 Metadata texts and bodies are JSON strings whose characters U+0000..U+00FF are
-the bytes ("text", "body"), or hexadecimal ("hex"). GET /_log answers the
+the bytes ("text", "body"), or hexadecimal ("hex"). Header values are sent as
+UTF-8. GET /_log answers the
 request log as JSON.
 """
 
@@ -117,8 +118,9 @@ class Handler(socketserver.BaseRequestHandler):
         self.request.sendall(data)
 
     def respond(self, status_line, headers, body=b""):
+        # Header text goes out as UTF-8 bytes, as ICY servers send station names.
         head = status_line + "\r\n" + "".join("%s: %s\r\n" % kv for kv in headers.items()) + "\r\n"
-        self.send(head.encode("latin-1") + body)
+        self.send(head.encode("utf-8") + body)
 
     def handle(self):
         try:

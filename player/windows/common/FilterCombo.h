@@ -4,11 +4,15 @@
 
 namespace wavelux {
 
-// A drop-down list that reports when its list closes, chosen or not.
+// A drop-down list that reports when its list closes, chosen or not. The list
+// opens below the box, as wide as its longest entry (never narrower than the
+// box), so that narrow boxes show their entries whole.
 class FilterCombo : public QComboBox {
     Q_OBJECT
 public:
     using QComboBox::QComboBox;
+
+    void showPopup() override;
 
     void hidePopup() override {
         QComboBox::hidePopup();

@@ -65,7 +65,9 @@ TMain::TMain(ControlServer* control)
     engine_ = std::make_unique<PlaybackEngine>(static_cast<EngineHost&>(*this));
     equalizer_ = std::make_unique<StreamEqualizer>(*engine_);
     BuildControls();
+    // The window drags from its own background and its title bar only.
     MakeDragHandle(this);
+    MakeDragHandle(bg_);
     ConnectLists();
     ConnectPlayback();
     ConnectPlayerBar();

@@ -193,6 +193,9 @@ void TMain::FormKeyDown(QKeyEvent* event) {
 }
 
 void TMain::FormKeyUp(QKeyEvent* event) {
+    // A held key acts once, on its real release.
+    if (event->isAutoRepeat())
+        return;
     const bool typing = qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
     for (const HotKey& row : kHotKeys)
         if (row.test(*event, typing))

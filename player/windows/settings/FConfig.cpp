@@ -81,6 +81,9 @@ TConfig::TConfig()
     Forms::Config = this;
     resize(555, 375);
     BuildControls();
+    // The window drags from its own body and its title bar only.
+    MakeDragHandle(this);
+    MakeDragHandle(bgCfg);
     MakeDragHandle(TopBarCfg);
     ConnectControls();
     ConnectScheduler();
@@ -212,6 +215,10 @@ void TConfig::WatchKeys(QWidget* widget) {
 }
 
 bool TConfig::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched == this) {
+        emit KeyDown(static_cast<QKeyEvent*>(event));
+        return false;
+    }
     if (event->type() != QEvent::KeyRelease)
         return BorderlessWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -227,13 +234,14 @@ bool TConfig::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void TConfig::showEvent(QShowEvent* event) {
-    BorderlessWindow::showEvent(event);
-    if (shownBefore_)
-        return;
-    shownBefore_ = true;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+void TConfig::setVisible(bool visible) {
+    // Moved once it is mapped, the window would jump on its first drag.
+    if (visible && !shownBefore_) {
+        shownBefore_ = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    BorderlessWindow::setVisible(visible);
 }
 
 namespace {

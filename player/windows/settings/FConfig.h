@@ -203,6 +203,9 @@ signals:
     // window's hot keys. Releases in a text box leave out the plain space and
     // "v", which are typed text there.
     void KeyUp(QKeyEvent* event);
+    // A key pressed while this window has the keyboard and no control took
+    // it, for the main window's volume keys.
+    void KeyDown(QKeyEvent* event);
     // The alarm fired: play this catalogue row at the current quality.
     void PlayAlarmStation(int row);
     // The countdown ended with "stop playback": the main window's stop button.
@@ -210,9 +213,13 @@ signals:
     // The proxy box changed: the stream option follows it.
     void ProxyChange(bool on);
 
+public:
+    // The first showing places the window in the middle of the screen
+    // before the window manager maps it.
+    void setVisible(bool visible) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildControls();

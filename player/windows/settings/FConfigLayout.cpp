@@ -48,6 +48,9 @@ QCheckBox* MakeCheck(QWidget* parent, const char* name, QRect place) {
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect place, const char* prompt) {
     auto* edit = Make<QLineEdit>(parent, name, place, "cfgEdit");
+    // Keyboard only once clicked: a window brought to the front leaves its
+    // keys to the hot keys.
+    edit->setFocusPolicy(Qt::ClickFocus);
     edit->setAlignment(Qt::AlignCenter);
     edit->setPlaceholderText(QString::fromLatin1(prompt));
     return edit;
@@ -74,6 +77,7 @@ QLabel* MakePicture(QWidget* parent, const char* name, QRect place, const char* 
 // The time edits: digits only, large centred figures.
 QLineEdit* MakeTimeEdit(QWidget* parent, const char* name, QRect place) {
     auto* edit = Make<QLineEdit>(parent, name, place, "cfgTimeEdit");
+    edit->setFocusPolicy(Qt::ClickFocus);
     edit->setAlignment(Qt::AlignCenter);
     edit->setText(QStringLiteral("00"));
     edit->setValidator(
@@ -86,6 +90,14 @@ QLabel* MakeDots(QWidget* parent, const char* name, QRect place) {
     SetLook(dots, "cfgTimeDots");
     dots->setText(QStringLiteral(":"));
     return dots;
+}
+
+// A drop-down list; it leaves the keys to the window's hot keys, as the main
+// window's lists do.
+template <class Combo> Combo* MakeList(QWidget* parent, const char* name, QRect place) {
+    auto* list = Make<Combo>(parent, name, place, "cfgCombo");
+    list->setFocusPolicy(Qt::NoFocus);
+    return list;
 }
 
 QRadioButton* MakeTab(QWidget* parent, const char* name, QRect place, QButtonGroup* group) {
@@ -136,7 +148,7 @@ void TConfig::BuildControls() {
 void TConfig::BuildGeneralPage() {
     QWidget* page = panOsnovnoe;
     cbEqual = MakeCheck(page, "cbEqual", {8, 6, 193, 19});
-    cbSettinggsequal = Make<FilterCombo>(page, "cbSettinggsequal", {201, 5, 177, 21}, "cfgCombo");
+    cbSettinggsequal = MakeList<FilterCombo>(page, "cbSettinggsequal", {201, 5, 177, 21});
     for (int band = 0; band < EqualizerBandCount; ++band) {
         auto* bar =
             new TrackBar(Qt::Vertical, EqualizerSliderMinimum, EqualizerSliderMaximum, page);
@@ -168,7 +180,7 @@ void TConfig::BuildGeneralPage() {
     chRememberfilters = MakeCheck(page, "chRememberfilters", {8, 198, 377, 19});
     chRememberfilters->setChecked(true);
     lLanguage = MakeLabel(page, "lLanguage", {31, 221, 145, 17});
-    cbLanguage = Make<FilterCombo>(page, "cbLanguage", {159, 220, 219, 21}, "cfgCombo");
+    cbLanguage = MakeList<FilterCombo>(page, "cbLanguage", {159, 220, 219, 21});
     cbLanguage->setMaxVisibleItems(10);
     chProxy = MakeCheck(page, "chProxy", {8, 244, 145, 19});
     eIpAddres = MakeEdit(page, "eIpAddres", {139, 245, 171, 18}, "ip address");
@@ -191,7 +203,7 @@ void TConfig::BuildSchedulerPage() {
     bbupM = MakeButton(page, "bbupM", {252, 39, 22, 17}, "cfgArrowUp");
     bbdownM = MakeButton(page, "bbdownM", {252, 57, 22, 17}, "cfgArrowDown");
     lpradio = MakeLabel(page, "lpradio", {31, 93, 73, 17});
-    cbbchannel = Make<ChooserBox>(page, "cbbchannel", {107, 90, 275, 22}, "cfgCombo");
+    cbbchannel = MakeList<ChooserBox>(page, "cbbchannel", {107, 90, 275, 22});
     lactioncommand = MakeLabel(page, "lactioncommand", {113, 90, 241, 21});
     lactioncommand->setWordWrap(false);
     lactioncommand->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -207,7 +219,7 @@ void TConfig::BuildSchedulerPage() {
     tbupM = MakeButton(page, "tbupM", {251, 189, 22, 17}, "cfgArrowUp");
     tbdownM = MakeButton(page, "tbdownM", {251, 207, 22, 17}, "cfgArrowDown");
     ltAction = MakeLabel(page, "ltAction", {33, 241, 0, 17}, Qt::AlignRight | Qt::AlignVCenter);
-    cbtaction = Make<FilterCombo>(page, "cbtaction", {106, 241, 278, 22}, "cfgCombo");
+    cbtaction = MakeList<FilterCombo>(page, "cbtaction", {106, 241, 278, 22});
     tbStart = MakeButton(page, "tbStart", {214, 275, 169, 28}, "cfgButton");
     tbStart->setProperty("tag", 0);
 }

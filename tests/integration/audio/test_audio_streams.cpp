@@ -42,6 +42,9 @@ QJsonObject serverConfig() {
         {"/ogg", Stream("ogg", "application/ogg")},
         {"/untyped", Stream("mp3", "application/octet-stream")},
         {"/icy", Stream("mp3", "audio/mpeg", {{"status_line", "ICY 200 OK"}})},
+        {"/named",
+         Stream("mp3", "audio/mpeg",
+                {{"headers", QJsonObject{{"icy-name", QString::fromUtf8("Ёлочка FM")}}}})},
         {"/html", QJsonObject{{"type", "body"},
                               {"content_type", "text/html"},
                               {"body", QString("<html><body>") + QString(4000, 'x') + "</body>"}}},
@@ -120,6 +123,7 @@ void TestAudioStreams::creation_data() {
     QTest::newRow("ogg") << "/ogg" << int(AudioError::Ok);
     QTest::newRow("mp3 by typefind") << "/untyped" << int(AudioError::Ok);
     QTest::newRow("ICY status line") << "/icy" << int(AudioError::Ok);
+    QTest::newRow("Cyrillic station name") << "/named" << int(AudioError::Ok);
     QTest::newRow("pls") << "/list.pls" << int(AudioError::Ok);
     QTest::newRow("m3u") << "/list.m3u" << int(AudioError::Ok);
     QTest::newRow("html page") << "/html" << int(AudioError::Format);
