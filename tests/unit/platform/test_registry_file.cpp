@@ -24,6 +24,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void escapedName();
+    void zerosEndAText_data();
+    void zerosEndAText();
     void damagedLines_data();
     void damagedLines();
     void tolerantForms();
@@ -67,6 +69,27 @@ void TestRegistryFile::escapedName() {
     const auto parsed = ParseRegistryText(SerializeRegistryText({{name, RegValue(quint32(1))}}));
     QCOMPARE(parsed.size(), 1);
     QCOMPARE(parsed[0].first, name);
+}
+
+void TestRegistryFile::zerosEndAText_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("quoted, zeros at the end")
+        << QByteArray("\"v\"=\"ru\0\0\"", 10) << QStringLiteral("ru");
+    QTest::newRow("quoted, a zero inside")
+        << QByteArray("\"v\"=\"a\0b\"", 9) << QString(QStringLiteral("a") + QChar(0) + u'b');
+    QTest::newRow("hex(1), zeros at the end")
+        << QByteArray(R"("v"=hex(1):72,00,75,00,00,00,00,00)") << QStringLiteral("ru");
+}
+
+void TestRegistryFile::zerosEndAText() {
+    QFETCH(QByteArray, line);
+    QFETCH(QString, text);
+    const auto parsed = ParseRegistryText(Header() + line + "\n");
+    QCOMPARE(parsed.size(), 1);
+    QVERIFY(parsed[0].second == RegValue(text));
+    // What a write keeps reads back the same.
+    QVERIFY(ParseRegistryText(SerializeRegistryText(parsed)) == parsed);
 }
 
 void TestRegistryFile::damagedLines_data() {
