@@ -33,7 +33,7 @@ std::string HeaderValue(std::string_view headers, std::string_view name) {
         const std::size_t colon = line.find(':');
         if (colon != std::string_view::npos && lower(line.substr(0, colon)) == name) {
             const std::string_view value = line.substr(colon + 1);
-            const auto first = value.find_first_not_of(" \t");
+            const auto first = value.find_first_not_of(" \t\r");
             const auto last = value.find_last_not_of(" \t\r");
             return first == std::string_view::npos
                        ? std::string()
