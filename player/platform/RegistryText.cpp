@@ -138,14 +138,26 @@ QString Quoted(const QString& text) {
     return u'"' + escaped + u'"';
 }
 
+bool HasLoneSurrogate(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 QString HexBytes(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex(','));
 }
 
 QString DataText(const RegValue& value) {
     if (const auto* text = std::get_if<QString>(&value)) {
-        // A line break or zero cannot stand inside a quoted line.
-        if (!text->contains(u'\n') && !text->contains(u'\r') && !text->contains(QChar(0)))
+        // A line break or zero cannot stand inside a quoted line, nor a lone
+        // surrogate inside UTF-8.
+        if (!text->contains(u'\n') && !text->contains(u'\r') && !text->contains(QChar(0)) &&
+            !HasLoneSurrogate(*text))
             return Quoted(*text);
         QByteArray utf16;
         for (QChar c : *text + QChar(0))

@@ -46,6 +46,11 @@ void TestRegistryFile::roundTrip_data() {
         << RegValue(QStringLiteral("Музыка/ё")) << QStringLiteral("\"v\"=\"Музыка/ё\"").toUtf8();
     QTest::newRow("line break as hex(1)")
         << RegValue(QStringLiteral("a\nb")) << QByteArray(R"("v"=hex(1):61,00,0a,00,62,00,00,00)");
+    QTest::newRow("lone surrogate as hex(1)")
+        << RegValue(QString(QStringLiteral("a") + QChar(char16_t(0xdf62))))
+        << QByteArray(R"("v"=hex(1):61,00,62,df,00,00)");
+    QTest::newRow("surrogate pair as utf-8")
+        << RegValue(QStringLiteral("\U0001F600")) << QByteArray("\"v\"=\"\xF0\x9F\x98\x80\"");
     QTest::newRow("dword 15") << RegValue(quint32(15)) << QByteArray(R"("v"=dword:0000000f)");
     QTest::newRow("dword -31") << RegValue(quint32(-31)) << QByteArray(R"("v"=dword:ffffffe1)");
     QTest::newRow("binary") << RegValue(QByteArray("\x00\x01\xfe\xff", 4))
