@@ -1,12 +1,9 @@
 #include "audio/NetworkSource.h"
 
 #include "audio/CurlPtr.h"
+#include "audio/HttpHeaders.h"
 #include "audio/PlaylistResolver.h"
 #include "audio/ProxySetting.h"
-
-#include <algorithm>
-#include <cctype>
-#include <cstring>
 
 namespace wavelux {
 
@@ -14,45 +11,6 @@ namespace {
 
 constexpr std::size_t kMaxPlaylistBytes = 64 * 1024;
 constexpr int kMaxPlaylistDepth = 2;
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-// The value of header `name` (lower case) in "Name: value" lines, or empty.
-std::string headerValue(const std::string& raw, const std::string& name) {
-    std::size_t start = 0;
-    while (start < raw.size()) {
-        std::size_t end = raw.find('\n', start);
-        if (end == std::string::npos)
-            end = raw.size();
-        const std::string line = raw.substr(start, end - start);
-        const std::size_t colon = line.find(':');
-        if (colon != std::string::npos && lower(line.substr(0, colon)) == name) {
-            std::string value = line.substr(colon + 1);
-            const auto first = value.find_first_not_of(" \t");
-            const auto last = value.find_last_not_of(" \t\r");
-            return first == std::string::npos ? std::string()
-                                              : value.substr(first, last - first + 1);
-        }
-        start = end + 1;
-    }
-    return {};
-}
-
-long toNumber(const std::string& s) {
-    long v = 0;
-    for (char c : s) {
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            break;
-        v = v * 10 + (c - '0');
-        if (v > 100'000'000)
-            return 0;
-    }
-    return v;
-}
 
 AudioError fromCurl(CURLcode code) {
     switch (code) {
@@ -110,14 +68,15 @@ struct NetworkSource::Transfer {
         StreamHeaders h;
         h.status = status;
         h.raw = headers;
-        h.contentType = headerValue(headers, "content-type");
+        h.contentType = HeaderValue(headers, "content-type");
         playlist =
             playlistAllowed && PlaylistResolver::isPlaylist(h.contentType, effectiveUrl(), head);
         restartStallClock();
         if (playlist)
             return true;
-        h.metaInterval = static_cast<std::size_t>(toNumber(headerValue(headers, "icy-metaint")));
-        h.bitrateKbps = static_cast<int>(toNumber(headerValue(headers, "icy-br")));
+        h.metaInterval =
+            static_cast<std::size_t>(HeaderNumber(HeaderValue(headers, "icy-metaint")));
+        h.bitrateKbps = static_cast<int>(HeaderNumber(HeaderValue(headers, "icy-br")));
         demuxer = std::make_unique<IcyDemuxer>(
             h.metaInterval,
             [this](const std::uint8_t* d, std::size_t n) {
@@ -172,13 +131,7 @@ struct NetworkSource::Transfer {
 
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self) {
         auto* t = static_cast<Transfer*>(self);
-        const std::string line(data, size * count);
-        // A status line begins a new response (after a redirect or 100); a
-        // header such as "ICY-MetaInt:" is no status line.
-        if (line.starts_with("HTTP/") || line.starts_with("ICY "))
-            t->headers.clear();
-        else
-            t->headers += line;
+        AddHeaderLine(t->headers, std::string_view(data, size * count));
         return size * count;
     }
 

@@ -50,6 +50,15 @@ std::optional<QByteArray> ParseHexBytes(QStringView data) {
     return bytes;
 }
 
+// A text ends at its trailing zeros, in every form, as the terminator of a
+// registry string does; so a text reads the same after a write, which keeps a
+// zero only inside hex(1) data.
+QString WithoutTrailingZeros(QString text) {
+    while (text.endsWith(QChar(0)))
+        text.chop(1);
+    return text;
+}
+
 std::optional<RegValue> ParseData(QStringView data) {
     if (data.startsWith(u'"')) {
         qsizetype pos = 0;
@@ -57,7 +66,7 @@ std::optional<RegValue> ParseData(QStringView data) {
         auto text = TakeQuoted(whole, pos);
         if (!text || pos != whole.size())
             return std::nullopt;
-        return RegValue(*text);
+        return RegValue(WithoutTrailingZeros(*text));
     }
     if (data.startsWith(u"dword:")) {
         const QStringView digits = data.mid(6);
@@ -79,9 +88,7 @@ std::optional<RegValue> ParseData(QStringView data) {
         QString text;
         for (qsizetype i = 0; i + 1 < bytes->size(); i += 2)
             text += QChar(char16_t(uchar(bytes->at(i)) | uchar(bytes->at(i + 1)) << 8));
-        while (text.endsWith(QChar(0)))
-            text.chop(1);
-        return RegValue(text);
+        return RegValue(WithoutTrailingZeros(text));
     }
     return std::nullopt;
 }
@@ -131,14 +138,26 @@ QString Quoted(const QString& text) {
     return u'"' + escaped + u'"';
 }
 
+bool HasLoneSurrogate(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 QString HexBytes(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex(','));
 }
 
 QString DataText(const RegValue& value) {
     if (const auto* text = std::get_if<QString>(&value)) {
-        // A line break or zero cannot stand inside a quoted line.
-        if (!text->contains(u'\n') && !text->contains(u'\r') && !text->contains(QChar(0)))
+        // A line break or zero cannot stand inside a quoted line, nor a lone
+        // surrogate inside UTF-8.
+        if (!text->contains(u'\n') && !text->contains(u'\r') && !text->contains(QChar(0)) &&
+            !HasLoneSurrogate(*text))
             return Quoted(*text);
         QByteArray utf16;
         for (QChar c : *text + QChar(0))

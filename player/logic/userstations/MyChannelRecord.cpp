@@ -1,5 +1,7 @@
 #include "logic/userstations/MyChannelRecord.h"
 
+#include <QStringDecoder>
+
 namespace wavelux {
 
 MyChannelRecord SplitMyChannelLine(qint32 id, const QString& line) {
@@ -17,7 +19,10 @@ MyChannelRecord SplitMyChannelLine(qint32 id, const QString& line) {
 }
 
 QString MyChannelLine(const QString& name, const QByteArray& url, const QString& img) {
-    return name + u'|' + QString::fromUtf8(url) + u'~' + img;
+    // Every character of the address, a leading byte-order mark too, so the
+    // line splits back into the same address.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return name + u'|' + QString(utf8(url)) + u'~' + img;
 }
 
 } // namespace wavelux

@@ -24,6 +24,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void escapedName();
+    void zerosEndAText_data();
+    void zerosEndAText();
     void damagedLines_data();
     void damagedLines();
     void tolerantForms();
@@ -44,6 +46,11 @@ void TestRegistryFile::roundTrip_data() {
         << RegValue(QStringLiteral("Музыка/ё")) << QStringLiteral("\"v\"=\"Музыка/ё\"").toUtf8();
     QTest::newRow("line break as hex(1)")
         << RegValue(QStringLiteral("a\nb")) << QByteArray(R"("v"=hex(1):61,00,0a,00,62,00,00,00)");
+    QTest::newRow("lone surrogate as hex(1)")
+        << RegValue(QString(QStringLiteral("a") + QChar(char16_t(0xdf62))))
+        << QByteArray(R"("v"=hex(1):61,00,62,df,00,00)");
+    QTest::newRow("surrogate pair as utf-8")
+        << RegValue(QStringLiteral("\U0001F600")) << QByteArray("\"v\"=\"\xF0\x9F\x98\x80\"");
     QTest::newRow("dword 15") << RegValue(quint32(15)) << QByteArray(R"("v"=dword:0000000f)");
     QTest::newRow("dword -31") << RegValue(quint32(-31)) << QByteArray(R"("v"=dword:ffffffe1)");
     QTest::newRow("binary") << RegValue(QByteArray("\x00\x01\xfe\xff", 4))
@@ -67,6 +74,27 @@ void TestRegistryFile::escapedName() {
     const auto parsed = ParseRegistryText(SerializeRegistryText({{name, RegValue(quint32(1))}}));
     QCOMPARE(parsed.size(), 1);
     QCOMPARE(parsed[0].first, name);
+}
+
+void TestRegistryFile::zerosEndAText_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("quoted, zeros at the end")
+        << QByteArray("\"v\"=\"ru\0\0\"", 10) << QStringLiteral("ru");
+    QTest::newRow("quoted, a zero inside")
+        << QByteArray("\"v\"=\"a\0b\"", 9) << QString(QStringLiteral("a") + QChar(0) + u'b');
+    QTest::newRow("hex(1), zeros at the end")
+        << QByteArray(R"("v"=hex(1):72,00,75,00,00,00,00,00)") << QStringLiteral("ru");
+}
+
+void TestRegistryFile::zerosEndAText() {
+    QFETCH(QByteArray, line);
+    QFETCH(QString, text);
+    const auto parsed = ParseRegistryText(Header() + line + "\n");
+    QCOMPARE(parsed.size(), 1);
+    QVERIFY(parsed[0].second == RegValue(text));
+    // What a write keeps reads back the same.
+    QVERIFY(ParseRegistryText(SerializeRegistryText(parsed)) == parsed);
 }
 
 void TestRegistryFile::damagedLines_data() {

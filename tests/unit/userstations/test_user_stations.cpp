@@ -122,6 +122,25 @@ private slots:
         QCOMPARE(SplitMyChannelLine(7, line), (MyChannelRecord{7, name, img, url.toUtf8()}));
     }
 
+    // A station's line splits back into the same station, every character kept.
+    void line_splits_back_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("url");
+        QTest::addColumn<QString>("img");
+        QTest::newRow("plain") << "Rock" << QByteArray("http://r/1") << "Rock.jpg";
+        QTest::newRow("cyrillic") << QStringLiteral("Моё") << QByteArray("http://r/ё") << "def.jpg";
+        QTest::newRow("address opening with a byte-order mark")
+            << "R" << QByteArray("\xEF\xBB\xBFhttp://r/1") << "def.jpg";
+        QTest::newRow("empty") << "" << QByteArray() << "";
+    }
+    void line_splits_back() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, url);
+        QFETCH(QString, img);
+        QCOMPARE(SplitMyChannelLine(3, MyChannelLine(name, url, img)),
+                 (MyChannelRecord{3, name, img, url}));
+    }
+
     // Each encoding is kept through a load, an add, an edit and a delete, and
     // the lines not touched stay byte for byte.
     void encodings_survive_data() {
