@@ -22,8 +22,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -74,6 +76,12 @@ private:
     }
     bool WaitForPlaying() const {
         return QTest::qWaitFor([this] { return State() == ActiveState::Playing; }, 15000);
+    }
+
+    void ShowLevels(const SpectrumLevelArray& levels) {
+        main->SpectrumLevels = levels;
+        PaintSpectrum(main->Image1->picture(), levels);
+        main->Image1->update();
     }
 
     // Picks entry `index` of the quality list with the mouse.
@@ -133,6 +141,47 @@ private slots:
         QVERIFY(QTest::qWaitFor([this] { return !main->Timer3.isActive(); }, 15000));
         QCOMPARE(main->c_channels.size(), size_t(1));
         QCOMPARE(main->CurrentQuality, 1);
+    }
+
+    // A fixed spectrum and title as the window shows them on the X server,
+    // the title at two moments of its run; saved to $WAVELUX_PLAYERBAR_SHOT
+    // when that is set, so pictures of two builds can be compared pixel by pixel.
+    void frozenSpectrumAndTitlePicture() {
+        main->Timer1.stop();
+        main->Timer2.stop();
+        SpectrumLevelArray levels{};
+        for (int bar = 0; bar < kSpectrumBarCount; ++bar)
+            levels[size_t(bar)] = (bar * 7) % 31;
+        ShowLevels(levels);
+        main->OnPlayerStatus(PlayerStatus::NewTitle, 0,
+                             QStringLiteral("Wavelux - Замёрзший заголовок 42"));
+        QImage shot(main->barpanel->size().width(), main->barpanel->height() * 2,
+                    QImage::Format_ARGB32);
+        QPainter painter(&shot);
+        for (int part = 0; part < 2; ++part) {
+            for (int tick = 0; tick < (part == 0 ? 30 : 170); ++tick)
+                main->Timer2Timer();
+            QTest::qWait(150);
+            const QRect bar(main->barpanel->mapTo(main, QPoint()), main->barpanel->size());
+            const QImage window = main->screen()->grabWindow(main->winId()).toImage();
+            painter.drawImage(QPoint(0, part * bar.height()), window.copy(bar));
+        }
+        painter.end();
+        if (const QString path = qEnvironmentVariable("WAVELUX_PLAYERBAR_SHOT"); !path.isEmpty())
+            QVERIFY(shot.save(path));
+        // The bars stand in the picture, the gaps between them stay empty.
+        const QRect spectrum(main->Image1->mapTo(main->barpanel, QPoint()), main->Image1->size());
+        int barPixels = 0;
+        for (int x = 0; x < spectrum.width(); ++x)
+            for (int y = 0; y < spectrum.height(); ++y)
+                barPixels += shot.pixel(spectrum.left() + x, spectrum.top() + y) == kBar;
+        // A bar stands on y = 31, two rows below the picture.
+        int expected = 0;
+        for (int level : levels)
+            expected += 5 * std::max(0, level - 2);
+        QCOMPARE(barPixels, expected);
+        main->Timer1.start();
+        main->Timer2.start();
     }
 
     void marqueeOfALongTitle() {
