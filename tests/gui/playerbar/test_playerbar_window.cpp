@@ -14,7 +14,8 @@
 #include "windows/PlayerWindows.h"
 #include "windows/common/StyleBook.h"
 #include "windows/main/FMain.h"
-#include "windows/main/PaintedShapes.h"
+#include "windows/main/SpectrumBars.h"
+#include "windows/main/TitleStrip.h"
 #include "windows/small/FHotKeys.h"
 
 #include <QAbstractItemView>
@@ -78,11 +79,7 @@ private:
         return QTest::qWaitFor([this] { return State() == ActiveState::Playing; }, 15000);
     }
 
-    void ShowLevels(const SpectrumLevelArray& levels) {
-        main->SpectrumLevels = levels;
-        PaintSpectrum(main->Image1->picture(), levels);
-        main->Image1->update();
-    }
+    void ShowLevels(const SpectrumLevelArray& levels) { main->Image1->SetLevels(levels); }
 
     // Picks entry `index` of the quality list with the mouse.
     void ChooseQuality(int index) {
@@ -189,11 +186,13 @@ private slots:
         main->OnPlayerStatus(PlayerStatus::NewTitle, 0,
                              QStringLiteral("Очень длинное название трека: Artist feat. "
                                             "Somebody Else - Extended Version"));
-        const int width = main->Title->width();
-        QCOMPARE(width, main->Title->fontMetrics().horizontalAdvance(main->Title->text()) + 50);
+        const TitleStrip& strip = *main->Titles;
+        const int width = strip.LabelWidth(TitleStrip::First);
+        QCOMPARE(width, strip.fontMetrics().horizontalAdvance(strip.Text(TitleStrip::First)) + 50);
         QVERIFY2(width >= 130, qPrintable(QString::number(width)));
-        QCOMPARE(main->Title2->width(), width);
-        QVERIFY(main->Title->isVisible() && main->Title2->isVisible());
+        QCOMPARE(strip.LabelWidth(TitleStrip::Second), width);
+        QVERIFY(strip.isVisible() && strip.Shown(TitleStrip::First) &&
+                strip.Shown(TitleStrip::Second));
 
         int tick = 0;
         auto runTo = [&](int until) {
@@ -202,8 +201,9 @@ private slots:
                 ++tick;
             }
         };
-        auto positions = [this] {
-            return QPair<int, int>(main->Title->x(), main->Title2->x());
+        auto positions = [&strip] {
+            return QPair<int, int>(strip.Place(TitleStrip::First).offset,
+                                   strip.Place(TitleStrip::Second).offset);
         };
         runTo(1);
         QCOMPARE(positions(), qMakePair(27, 210));
@@ -215,20 +215,20 @@ private slots:
         QCOMPARE(positions(), qMakePair(28 - enters, 209));
         // Title parks once it has left the area completely.
         runTo(width + 28);
-        QCOMPARE(main->Title->x(), -width);
+        QCOMPARE(positions().first, -width);
         runTo(width + 29);
-        QCOMPARE(main->Title->x(), 210);
-        QCOMPARE(main->Title->property("tag").toInt(), 1);
+        QCOMPARE(positions().first, 210);
+        QVERIFY(!strip.Place(TitleStrip::First).moving);
         // ...and comes back once Title2's tail is nearer than 130.
         const int returns = enters + 80 + width;
         runTo(returns);
         QCOMPARE(positions(), qMakePair(210, 210 - (returns - enters + 1)));
-        QCOMPARE(main->Title->property("tag").toInt(), 0);
+        QVERIFY(strip.Place(TitleStrip::First).moving);
         runTo(returns + 1);
-        QCOMPARE(main->Title->x(), 209);
+        QCOMPARE(positions().first, 209);
 
         // An empty title does not move.
-        main->Title->setText(QString());
+        main->Titles->SetText(TitleStrip::First, QString());
         const auto still = positions();
         main->Timer2Timer();
         QCOMPARE(positions(), still);
@@ -236,7 +236,8 @@ private slots:
         // The timer drives it: a new title starts moving by itself.
         main->Timer2.start();
         main->OnPlayerStatus(PlayerStatus::NewTitle, 0, QStringLiteral("Short"));
-        QVERIFY(QTest::qWaitFor([this] { return main->Title->x() < 20; }, 3000));
+        QVERIFY(
+            QTest::qWaitFor([&strip] { return strip.Place(TitleStrip::First).offset < 20; }, 3000));
     }
 
     void videoSearchAddress_data() {
@@ -261,7 +262,7 @@ private slots:
         QFETCH(QByteArray, query);
         RecordingUrlOpener opener;
         ScopedInstance<UrlOpener> useOpener(opener);
-        main->Title->setText(title);
+        main->Titles->SetText(TitleStrip::First, title);
         QTest::mouseClick(main->youtube, Qt::LeftButton);
         QCOMPARE(opener.opened.size(), 1);
         QCOMPARE(opener.opened[0].toEncoded(),
@@ -344,19 +345,19 @@ private slots:
 
     void spectrumShowsTheToneWhilePlaying() {
         QCOMPARE(State(), ActiveState::Playing);
-        QImage& picture = main->Image1->picture();
-        QCOMPARE(picture.size(), QSize(165, 29));
-        QVERIFY(QTest::qWaitFor([&] { return BarPixels(picture) > 0; }, 5000));
+        QCOMPARE(main->Image1->Picture().size(), QSize(165, 29));
+        QVERIFY(QTest::qWaitFor([this] { return BarPixels(main->Image1->Picture()) > 0; }, 5000));
         // The tone's bar stands; bars far from it stay down.
         QVERIFY(QTest::qWaitFor(
             [this] {
-                const auto& levels = main->SpectrumLevels;
+                const auto& levels = main->Image1->Levels();
                 for (int bar = 0; bar < kSpectrumBarCount; ++bar)
                     if (std::abs(bar - kToneBar) > 6 && levels[size_t(bar)] != 0)
                         return false;
                 return levels[size_t(kToneBar)] > 0;
             },
             5000));
+        const QImage picture = main->Image1->Picture();
         for (int x = 0; x < picture.width(); ++x)
             if (x % 6 == 5)
                 for (int y = 0; y < picture.height(); ++y)
@@ -369,9 +370,9 @@ private slots:
         Release(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
         QVERIFY(!main->obPlayPause->isChecked());
         QCOMPARE(State(), ActiveState::Paused);
-        const QImage frozen = main->Image1->picture().copy();
+        const QImage frozen = main->Image1->Picture();
         QTest::qWait(200);
-        QCOMPARE(main->Image1->picture(), frozen);
+        QCOMPARE(main->Image1->Picture(), frozen);
 
         // While paused a new quality is only stored.
         ChooseQuality(0);
