@@ -5,6 +5,7 @@
 // and the hot keys, a Russian keyboard layout included.
 #include "AudioTestConfig.h"
 #include "CatalogueFixtures.h"
+#include "DeadAddress.h"
 #include "IcyServer.h"
 #include "LoopbackHttpServer.h"
 #include "PrivateUser.h"
@@ -15,6 +16,8 @@
 #include "windows/common/StyleBook.h"
 #include "windows/main/FMain.h"
 #include "windows/main/SpectrumBars.h"
+#include "windows/main/StationListBox.h"
+#include "windows/main/StationListModel.h"
 #include "windows/main/TitleStrip.h"
 #include "windows/small/FHotKeys.h"
 
@@ -122,7 +125,11 @@ private slots:
         tone.url_hi = streams.url(QStringLiteral("/hi"));
         tone.url_med = streams.url(QStringLiteral("/med"));
         tone.url_low = streams.url(QStringLiteral("/low"));
-        catalogue.channels = {tone};
+        StationFixture dead;
+        dead.title = QStringLiteral("Dead FM");
+        dead.img.clear();
+        dead.url_hi = dead.url_med = dead.url_low = DeadLoopbackAddress();
+        catalogue.channels = {tone, dead};
         catalogue.genres = {{"1", "Pop"}};
         catalogue.countries = {{"1", "Россия"}};
         const QString path = work.filePath(QStringLiteral("catalogue.zip"));
@@ -136,8 +143,45 @@ private slots:
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QVERIFY(QTest::qWaitFor([this] { return !main->Timer3.isActive(); }, 15000));
-        QCOMPARE(main->c_channels.size(), size_t(1));
+        QCOMPARE(main->c_channels.size(), size_t(2));
         QCOMPARE(main->CurrentQuality, 1);
+    }
+
+    // A double click on a station that cannot be opened: after the failed
+    // tries the strip shows the status text whole, before any title was laid out.
+    void aStationThatCannotBeOpenedSaysSo() {
+        const auto& entries = main->channelRows->Entries();
+        int row = -1;
+        for (size_t at = 0; at < entries.size(); ++at)
+            if (entries[at].kind == StationListModel::Kind::Channel && entries[at].index == 1)
+                row = int(at);
+        QVERIFY(row >= 0);
+        const QRect rect = main->lChannel->visualRect(main->channelRows->index(row));
+        const QPoint at = main->lChannel->viewport()->mapTo(main, rect.center() - QPoint(60, 0));
+        QTest::mouseDClick(main->windowHandle(), Qt::LeftButton, {}, at);
+        const TitleStrip& strip = *main->Titles;
+        QVERIFY(QTest::qWaitFor(
+            [&strip] { return strip.Text(TitleStrip::First) == QLatin1String("not playing"); },
+            30000));
+        // The later tries set it again; it stays.
+        QTest::qWait(1500);
+        QCOMPARE(strip.Text(TitleStrip::First), QStringLiteral("not playing"));
+        QVERIFY(strip.isVisible() && strip.Shown(TitleStrip::First));
+        QVERIFY(strip.LabelWidth(TitleStrip::First) >=
+                strip.fontMetrics().horizontalAdvance(QStringLiteral("not playing")));
+        // Its letters are on the screen, in the strip's clear middle.
+        QTest::qWait(100);
+        const QRect text = strip.LabelRect(TitleStrip::First) & QRect(50, 0, 93, 16);
+        QVERIFY(!text.isEmpty());
+        const QImage shot = main->screen()
+                                ->grabWindow(main->winId())
+                                .toImage()
+                                .copy(QRect(strip.mapTo(main, text.topLeft()), text.size()));
+        int letters = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                letters += qGray(shot.pixel(x, y)) < 200;
+        QVERIFY2(letters > 20, qPrintable(QString::number(letters)));
     }
 
     // A fixed spectrum and title as the window shows them on the X server,
