@@ -128,13 +128,22 @@ StreamPipeline::~StreamPipeline() {
 }
 
 bool StreamPipeline::pause() {
+    {
+        std::lock_guard lock(positionMutex_);
+        playing_ = false;
+        knownPosition_ = -1;
+    }
     return pipeline_ &&
            gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
 }
 
 bool StreamPipeline::play() {
-    return pipeline_ &&
-           gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    const bool started = pipeline_ && gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) !=
+                                          GST_STATE_CHANGE_FAILURE;
+    std::lock_guard lock(positionMutex_);
+    playing_ = started;
+    knownPosition_ = -1;
+    return started;
 }
 
 void StreamPipeline::shutdown() {
@@ -153,9 +162,18 @@ void StreamPipeline::setVolume(double volume) {
 }
 
 std::int64_t StreamPipeline::position() const {
+    constexpr auto kAskEvery = std::chrono::seconds(1);
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(positionMutex_);
+    if (playing_ && knownPosition_ >= 0 && now - knownAt_ < kAskEvery)
+        return knownPosition_ +
+               std::chrono::duration_cast<std::chrono::nanoseconds>(now - knownAt_).count();
     gint64 pos = -1;
     if (!pipeline_ || !gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &pos))
-        return -1;
+        pos = -1;
+    // A sink that has not started yet answers 0: asked again next time.
+    knownPosition_ = pos > 0 ? pos : -1;
+    knownAt_ = now;
     return pos;
 }
 

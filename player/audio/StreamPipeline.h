@@ -8,6 +8,7 @@
 #include <functional>
 #include <gst/app/gstappsrc.h>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace wavelux {
@@ -46,7 +47,10 @@ public:
     bool play();
     void shutdown(); // to NULL; joins the streaming threads
     void setVolume(double volume);
-    std::int64_t position() const; // stream time in ns now playing, -1 unknown
+    // Stream time in ns now playing, -1 unknown. While playing, the sink is
+    // asked once a second and the time between is counted on the steady clock:
+    // a position query walks the whole pipeline.
+    std::int64_t position() const;
 
     // Caps for appsrc from a Content-Type, empty when it does not name a format we know.
     static std::string capsForContentType(const std::string& contentType);
@@ -75,6 +79,11 @@ private:
     std::uint64_t bytesRead_ = 0; // streaming thread only
     int rate_ = 0;                // streaming thread only
     int channels_ = 0;
+    // The last answer of the sink, and when it came; reset by play and pause.
+    mutable std::mutex positionMutex_;
+    mutable std::int64_t knownPosition_ = -1;
+    mutable std::chrono::steady_clock::time_point knownAt_;
+    bool playing_ = false; // under positionMutex_
 };
 
 } // namespace wavelux

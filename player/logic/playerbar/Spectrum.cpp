@@ -16,7 +16,6 @@ constexpr int kFall = 3;
 constexpr int kBarPitch = 6;
 constexpr int kBarWidth = 5;
 constexpr int kBase = 31;
-constexpr QRgb kBarColour = 0xFFADADAD;
 constexpr QRgb kClearColour = 0x00FFFFFF;
 
 } // namespace
@@ -40,15 +39,18 @@ void StepSpectrumLevels(SpectrumLevelArray& levels, const FftMagnitudes& magnitu
     }
 }
 
+QRect SpectrumBarRect(int bar, int level) {
+    return QRect(kBarPitch * bar, kBase - level, kBarWidth, level);
+}
+
 void PaintSpectrum(QImage& picture, const SpectrumLevelArray& levels) {
     if (picture.isNull())
         return;
     picture.fill(QColor::fromRgba(kClearColour));
     QPainter painter(&picture);
     for (int bar = 0; bar < kSpectrumBarCount; ++bar) {
-        const int level = levels[size_t(bar)];
-        painter.fillRect(QRect(kBarPitch * bar, kBase - level, kBarWidth, level),
-                         QColor::fromRgba(kBarColour));
+        painter.fillRect(SpectrumBarRect(bar, levels[size_t(bar)]),
+                         QColor::fromRgba(kSpectrumBarColour));
     }
 }
 

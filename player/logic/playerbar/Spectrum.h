@@ -20,8 +20,12 @@ using FftMagnitudes = std::array<float, kFft256Bins>;
 void StepSpectrumLevels(SpectrumLevelArray& levels, const FftMagnitudes& magnitudes,
                         const std::function<bool()>& stillPlaying);
 
-// Clears `picture` to transparent white and fills each bar, 5 pixels wide with
-// 1-pixel gaps, standing on y = 31 (below the picture's lowest rows).
+// Where bar `bar` of height `level` stands: 5 pixels wide with 1-pixel gaps,
+// on y = 31 (below the picture's lowest rows).
+QRect SpectrumBarRect(int bar, int level);
+inline constexpr QRgb kSpectrumBarColour = 0xFFADADAD;
+
+// Clears `picture` to transparent white and fills each bar.
 void PaintSpectrum(QImage& picture, const SpectrumLevelArray& levels);
 
 } // namespace wavelux

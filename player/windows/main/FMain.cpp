@@ -13,7 +13,10 @@
 #include "platform/ControlChannel.h"
 #include "windows/Forms.h"
 #include "windows/main/PaintedShapes.h"
+#include "windows/main/ScreenPresence.h"
+#include "windows/main/StationListBox.h"
 #include "windows/main/StationListModel.h"
+#include "windows/main/TitleStrip.h"
 #include "windows/popups/ApplyHints.h"
 #include "windows/settings/FConfig.h"
 #include "windows/settings/SettingsBulk.h"
@@ -82,8 +85,8 @@ TMain::TMain(ControlServer* control)
     connect(&Timer3, &QTimer::timeout, this, &TMain::Timer3Timer);
     connect(obClose, &QPushButton::clicked, this, &TMain::obCloseClick);
     connect(obZakr, &QPushButton::clicked, this, &TMain::obZakrClick);
-    Timer1.start();
-    Timer2.start();
+    // The drawing timers run only while the window can be seen.
+    presence_ = new ScreenPresence(*this, [this](bool onScreen) { ShowDrawing(onScreen); });
     Timer4.start();
 
     FormCreate();
@@ -217,15 +220,15 @@ void TMain::OnPlayerStatus(PlayerStatus code, qint64 value, const QString& text)
         TitleRelayout = true;
     switch (code) {
     case PlayerStatus::FailedTry:
-        Title->setText(QStringLiteral("not playing"));
+        Titles->SetText(TitleStrip::First, QStringLiteral("not playing"));
         break;
     case PlayerStatus::Buffering:
-        Title->setText(QStringLiteral("buffering - %1%").arg(value));
-        Title2->setText(Title->text());
+        Titles->SetText(TitleStrip::First, QStringLiteral("buffering - %1%").arg(value));
+        Titles->SetText(TitleStrip::Second, Titles->Text(TitleStrip::First));
         break;
     case PlayerStatus::NewTitle:
-        Title->setText(text);
-        Title2->setText(Title->text());
+        Titles->SetText(TitleStrip::First, text);
+        Titles->SetText(TitleStrip::Second, text);
         TitleRelayout = true;
         break;
     }
@@ -234,15 +237,15 @@ void TMain::OnPlayerStatus(PlayerStatus code, qint64 value, const QString& text)
 }
 
 void TMain::LayOutTitles() {
-    Title->show();
-    Title2->show();
-    Title->resize(Title->fontMetrics().horizontalAdvance(Title->text()) + 50, Title->height());
-    Title2->resize(Title->width(), Title2->height());
-    Title->setProperty("tag", 0);
-    Title2->setProperty("tag", 1);
-    TitleOffset = 28;
-    Title2Offset = 210;
+    Titles->LayOut();
     TitleRelayout = false;
+}
+
+void TMain::ShowDrawing(bool onScreen) {
+    for (QTimer* timer : {&Timer1, &Timer2})
+        onScreen ? timer->start() : timer->stop();
+    for (StationListBox* list : {lChannel, lIzbChannel})
+        list->SetAnimating(onScreen);
 }
 
 void TMain::CentreOnScreen() {

@@ -38,8 +38,10 @@ class StationList;
 class StationListModel;
 class GradientRect;
 class MainBackground;
-class SpectrumImage;
+class SpectrumBars;
+class TitleStrip;
 class StationListBox;
+class ScreenPresence;
 class TInfomy;
 
 // The player cannot run (no sound); its message has been shown.
@@ -79,8 +81,7 @@ public:
     QPushButton* obStop = nullptr;
     QPushButton* obRecon = nullptr;
     QWidget* bgtitlebar = nullptr;
-    QLabel* Title2 = nullptr;
-    QLabel* Title = nullptr;
+    TitleStrip* Titles = nullptr; // the marquee's two texts, "Title" and "Title2"
     GradientRect* Rectangle1 = nullptr;
     GradientRect* Rectangle2 = nullptr;
     QPushButton* youtube = nullptr;
@@ -96,7 +97,7 @@ public:
     FilterCombo* cbQuality = nullptr;
     QSlider* volbar = nullptr;
     QWidget* angle = nullptr;
-    SpectrumImage* Image1 = nullptr;
+    SpectrumBars* Image1 = nullptr;
     QPushButton* hitqulity = nullptr;
     // Filters, search, lists.
     QWidget* panFilters = nullptr;
@@ -127,8 +128,6 @@ public:
     // Program-wide state of the main window's unit.
     int CatalogueThreadHandle = 0;
     bool TitleRelayout = false;
-    int TitleOffset = 28;
-    int Title2Offset = 210;
     int CurrentQuality = 1;
     int TypeFilterId = 0;
     int GenreFilterId = 0;
@@ -296,8 +295,7 @@ private:
 
     // Player bar.
 public:
-    float VolumeBeforeMute = 0;          // slider value saved by the last mute
-    SpectrumLevelArray SpectrumLevels{}; // bar heights, kept between frames
+    float VolumeBeforeMute = 0; // slider value saved by the last mute
     void obvolClick(QPushButton* sender);
     void DoQualityClick(int index);
     void cbQualityClosePopup();
@@ -316,6 +314,9 @@ protected:
 private:
     void ConnectPlayerBar();
     void SetStreamVolume();
+    // Starts or stops the spectrum, the marquee and the playing markers.
+    void ShowDrawing(bool onScreen);
+    ScreenPresence* presence_ = nullptr;
     // End of the player bar.
 
     // Popups.

@@ -4,7 +4,9 @@
 #include "windows/main/DockLayout.h"
 #include "windows/main/FMain.h"
 #include "windows/main/PaintedShapes.h"
+#include "windows/main/SpectrumBars.h"
 #include "windows/main/StationListBox.h"
+#include "windows/main/TitleStrip.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -34,18 +36,6 @@ QLabel* MakePicture(QWidget* parent, const char* name, QRect geometry, const cha
     if (resource)
         label->setPixmap(QPixmap(QString::fromLatin1(resource)));
     label->setScaledContents(scaled);
-    return label;
-}
-
-QLabel* MakeTitleLabel(QWidget* parent, const char* name, QRect geometry, int tag) {
-    auto* label = new QLabel(parent);
-    Place(label, name, geometry);
-    // Titles come from the stream: never rich text.
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(false);
-    label->setStyleSheet(QStringLiteral("color: #706d6d;"));
-    label->setProperty("tag", tag);
-    label->hide();
     return label;
 }
 
@@ -127,8 +117,8 @@ void TMain::BuildPlayerBar() {
 
     bgtitlebar = MakePanel(barpanel, "bgtitlebar", "bgtitlebarStyle1");
     bgtitlebar->setGeometry(65, 1, 218, 20);
-    Title2 = MakeTitleLabel(bgtitlebar, "Title2", {210, 1, 111, 16}, 1);
-    Title = MakeTitleLabel(bgtitlebar, "Title", {3, 1, 37, 16}, 0);
+    Titles = new TitleStrip(bgtitlebar);
+    Place(Titles, "Titles", {0, 1, 218, 18});
     Rectangle1 = new GradientRect(bgtitlebar, {{0, QColor(255, 255, 255)},
                                                {0.36, QColor(255, 255, 255)},
                                                {1, QColor::fromRgba(0x02FFFFFF)}});
@@ -175,7 +165,7 @@ void TMain::BuildPlayerBar() {
 
     angle = MakePanel(barpanel, "angle", "angleStyle1");
     angle->setGeometry(51, -1, 15, 24);
-    Image1 = new SpectrumImage(barpanel);
+    Image1 = new SpectrumBars(barpanel);
     Place(Image1, "Image1", {194, 23, 165, 29});
     hitqulity = MakeButton(barpanel, "hitqulity", {286, 0, 22, 22}, "hitqulityStyle1");
     hitqulity->unsetCursor();

@@ -48,8 +48,6 @@ void TMain::InitPlayerState() {
     Guarded("состояние плеера", [this] {
         ActiveChannel = {RegReadInteger(QStringLiteral("acch"), -1),
                          RegReadString(QStringLiteral("wxcha"), QString())};
-        Image1->setPicture(QImage(Image1->size(), QImage::Format_ARGB32_Premultiplied));
-        Image1->picture().fill(Qt::transparent);
     });
 }
 

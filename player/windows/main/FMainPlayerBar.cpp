@@ -10,7 +10,8 @@
 #include "platform/UrlOpener.h"
 #include "windows/Forms.h"
 #include "windows/main/FMain.h"
-#include "windows/main/PaintedShapes.h"
+#include "windows/main/SpectrumBars.h"
+#include "windows/main/TitleStrip.h"
 #include "windows/small/FHotKeys.h"
 
 #include <QApplication>
@@ -140,8 +141,9 @@ void TMain::cbQualityClosePopup() {
 }
 
 void TMain::youtubeClick() {
-    const QString address = SearchAddress(Configuration::Current().Text(ConfigKey::LinkVideoSearch),
-                                          "/results", "search_query", Title->text());
+    const QString address =
+        SearchAddress(Configuration::Current().Text(ConfigKey::LinkVideoSearch), "/results",
+                      "search_query", Titles->Text(TitleStrip::First));
     if (!address.isEmpty())
         CurrentUrlOpener().OpenWebAddress(address);
 }
@@ -157,28 +159,18 @@ void TMain::DrawSpectrum() {
         const AudioHandle stream = engine_->StreamHandle();
         FftMagnitudes magnitudes{};
         audio.ChannelGetData(stream, magnitudes.data(), kDataFft256);
-        StepSpectrumLevels(SpectrumLevels, magnitudes, [&audio, stream] {
+        SpectrumLevelArray levels = Image1->Levels();
+        StepSpectrumLevels(levels, magnitudes, [&audio, stream] {
             return audio.ChannelIsActive(stream) == ActiveState::Playing;
         });
-        PaintSpectrum(Image1->picture(), SpectrumLevels);
-        Image1->update();
+        Image1->SetLevels(levels);
     } catch (...) {
         // A frame that fails is left out; the next tick draws again.
     }
 }
 
 void TMain::Timer2Timer() {
-    if (Title->text().isEmpty())
-        return;
-    MarqueeLabel first{TitleOffset, Title->property("tag").toInt() == 0};
-    MarqueeLabel second{Title2Offset, Title2->property("tag").toInt() == 0};
-    StepMarquee(first, second, Title->width());
-    TitleOffset = first.offset;
-    Title2Offset = second.offset;
-    Title->setProperty("tag", first.moving ? 0 : 1);
-    Title2->setProperty("tag", second.moving ? 0 : 1);
-    Title->move(TitleOffset, Title->y());
-    Title2->move(Title2Offset, Title2->y());
+    Titles->Step();
 }
 
 void TMain::FormKeyDown(QKeyEvent* event) {

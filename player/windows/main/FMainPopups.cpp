@@ -5,6 +5,7 @@
 #include "windows/main/FMain.h"
 #include "windows/main/PaintedShapes.h"
 #include "windows/main/StationListBox.h"
+#include "windows/main/TitleStrip.h"
 #include "windows/popups/FMenuchan.h"
 #include "windows/popups/FMenumy.h"
 #include "windows/popups/FMenutitle.h"
@@ -61,7 +62,7 @@ void TMain::ConnectPopups() {
                     myMouseup(row, button);
             });
     auto* title = new MouseUpFilter(this, [this](Qt::MouseButton b) { TitleMouseUp(b); });
-    title->Watch({bgtitlebar, Title, Title2, Rectangle1, Rectangle2, angle});
+    title->Watch({bgtitlebar, Titles, Rectangle1, Rectangle2, angle});
     auto* logo = new MouseUpFilter(this, [this](Qt::MouseButton b) { LogoMouseUp(b); });
     logo->Watch({Logo});
     ConnectRecording();

@@ -7,6 +7,7 @@
 #include "platform/UrlOpener.h"
 #include "windows/Forms.h"
 #include "windows/main/FMain.h"
+#include "windows/main/TitleStrip.h"
 #include "windows/settings/FConfig.h"
 
 #include <QCheckBox>
@@ -99,7 +100,7 @@ void TMain::TrackChanged() {
 
 void TMain::StartTrackRecording() {
     Guarded("запись трека", [this] {
-        const QString title = Title->text();
+        const QString title = Titles->Text(TitleStrip::First);
         engine_->Audio().EncodeStop(engine_->StreamHandle());
         StartEncoder(TrackName(title, RecordCounter));
     });

@@ -37,16 +37,4 @@ void GradientRect::paintEvent(QPaintEvent*) {
     }
 }
 
-void SpectrumImage::setPicture(QImage picture) {
-    picture_ = std::move(picture);
-    update();
-}
-
-void SpectrumImage::paintEvent(QPaintEvent*) {
-    if (picture_.isNull())
-        return;
-    QPainter painter(this);
-    painter.drawImage(rect(), picture_);
-}
-
 } // namespace wavelux

@@ -33,18 +33,4 @@ private:
     QColor rightStroke_;
 };
 
-// An image control whose picture is drawn by code (the spectrum).
-class SpectrumImage : public QWidget {
-public:
-    using QWidget::QWidget;
-    QImage& picture() { return picture_; }
-    void setPicture(QImage picture);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QImage picture_;
-};
-
 } // namespace wavelux

@@ -26,7 +26,7 @@ StationListBox::StationListBox(QWidget* parent)
         delegate_->SetAnimationFrame(frame_);
         if (!rows_)
             return;
-        // Only the visible rows that show a playing marker are repainted.
+        // Only the marker cells of the visible playing rows are repainted.
         const QModelIndex first = indexAt(QPoint(1, 1));
         if (!first.isValid())
             return;
@@ -35,10 +35,17 @@ StationListBox::StationListBox(QWidget* parent)
         for (int row = first.row(); row <= end; ++row) {
             const QModelIndex index = rows_->index(row);
             if (index.data(StationListModel::ActiveRole).toBool())
-                viewport()->update(visualRect(index));
+                viewport()->update(StationRowDelegate::MarkerRect(
+                    visualRect(index), index.data(StationListModel::HasFavoriteBoxRole).toBool()));
         }
     });
-    animation_.start();
+}
+
+void StationListBox::SetAnimating(bool running) {
+    if (!running)
+        animation_.stop();
+    else if (!animation_.isActive())
+        animation_.start();
 }
 
 void StationListBox::SetRows(StationListModel* model) {

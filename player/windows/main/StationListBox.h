@@ -17,6 +17,10 @@ public:
     explicit StationListBox(QWidget* parent);
 
     void SetRows(StationListModel* model);
+    // The playing animation runs only while the list can be seen (it starts
+    // stopped).
+    void SetAnimating(bool running);
+    bool Animating() const { return animation_.isActive(); }
     StationListModel* Rows() const { return rows_; }
     // What the news row shows besides its title.
     void SetNewsLook(std::function<StationRowDelegate::NewsRowLook()> look) {

@@ -47,6 +47,12 @@ StationRowDelegate::Element StationRowDelegate::ElementAt(const QRect& row, cons
     return Element::Background;
 }
 
+QRect StationRowDelegate::MarkerRect(const QRect& row, bool hasFavoriteBox) {
+    return hasFavoriteBox
+               ? QRect(IzbRect(row).left() - kActiveWidth, row.top(), kActiveWidth, row.height())
+               : QRect(row.right() - 43, row.top(), 38, row.height());
+}
+
 QRect StationRowDelegate::NewsCloseRect(const QRect& row) {
     return QRect(row.right() - 21, row.top() + 5, 16, 16);
 }
@@ -166,7 +172,7 @@ void StationRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->drawImage(QRect(rect.left() + 1, rect.top() + 1, 30, 30), icon);
 
     const bool stationRow = index.data(StationListModel::HasFavoriteBoxRole).toBool();
-    const int textRight = stationRow ? IzbRect(rect).left() - kActiveWidth : rect.right() - 43;
+    const int textRight = MarkerRect(rect, stationRow).left();
     QFont font = painter->font();
     font.setPixelSize(stationRow ? 13 : 14);
     painter->setFont(font);
@@ -194,9 +200,7 @@ void StationRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
 
     if (index.data(StationListModel::ActiveRole).toBool())
-        PaintPlayingMarker(painter, stationRow
-                                        ? QRect(textRight, rect.top(), kActiveWidth, rect.height())
-                                        : QRect(rect.right() - 43, rect.top(), 38, rect.height()));
+        PaintPlayingMarker(painter, MarkerRect(rect, stationRow));
 
     if (stationRow) {
         // izb: the favourite box, a star that is filled when ticked.

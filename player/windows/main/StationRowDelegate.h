@@ -29,6 +29,8 @@ public:
     static Element ElementAt(const QRect& row, const QPoint& point, bool hasFavoriteBox);
     static QRect IzbRect(const QRect& row);
     static QRect InfoRect(const QRect& row);
+    // The playing marker's cell: all that changes between animation frames.
+    static QRect MarkerRect(const QRect& row, bool hasFavoriteBox);
     // The news row's elements "icloseNews" and "linck" (shown or not).
     static Element NewsElementAt(const QRect& row, const QPoint& point, bool linkVisible);
     static QRect NewsCloseRect(const QRect& row);

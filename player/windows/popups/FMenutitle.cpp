@@ -5,6 +5,7 @@
 #include "platform/UrlOpener.h"
 #include "windows/Forms.h"
 #include "windows/main/FMain.h"
+#include "windows/main/TitleStrip.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -33,7 +34,7 @@ TMenutitle::~TMenutitle() {
 }
 
 void TMenutitle::bCopyClick() {
-    QGuiApplication::clipboard()->setText(Forms::Main->Title->text());
+    QGuiApplication::clipboard()->setText(Forms::Main->Titles->Text(TitleStrip::First));
     ClosePopup();
 }
 
@@ -41,7 +42,7 @@ void TMenutitle::bserchinetClick() {
     // A failure of the browser is of no concern here.
     CurrentUrlOpener().OpenWebAddress(
         SearchAddress(Configuration::Current().Text(ConfigKey::LinkWebSearch), "/search", "q",
-                      Forms::Main->Title->text()));
+                      Forms::Main->Titles->Text(TitleStrip::First)));
     ClosePopup();
 }
 

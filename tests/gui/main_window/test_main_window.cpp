@@ -10,6 +10,7 @@
 #include "windows/PlayerWindows.h"
 #include "windows/common/StyleBook.h"
 #include "windows/main/FMain.h"
+#include "windows/main/TitleStrip.h"
 #include "windows/settings/FConfig.h"
 #include "windows/settings/SettingsBulk.h"
 
@@ -79,8 +80,7 @@ private slots:
         row("obStop", {68, 24, 26, 26}, true, "obStopStyle1");
         row("obRecon", {101, 24, 26, 26}, true, "obReconStyle1");
         row("bgtitlebar", {65, 1, 218, 20}, true, "bgtitlebarStyle1");
-        row("Title2", {210, 1, 111, 16}, false, "");
-        row("Title", {3, 1, 37, 16}, false, "");
+        row("Titles", {0, 1, 218, 18}, true, "");
         row("Rectangle1", {0, 1, 50, 18}, true, "");
         row("Rectangle2", {143, 1, 75, 18}, true, "");
         row("youtube", {195, 2, 16, 15}, true, "youtubeStyle1");
@@ -161,26 +161,31 @@ private slots:
     }
 
     void statusMessages() {
-        auto* title = control<QLabel>("Title");
-        auto* title2 = control<QLabel>("Title2");
+        auto* strip = control<TitleStrip>("Titles");
+        const auto first = TitleStrip::First;
+        const auto second = TitleStrip::Second;
         main->OnPlayerStatus(PlayerStatus::NewTitle, 0, QStringLiteral("Artist - Song"));
-        QVERIFY(title->isVisible() && title2->isVisible());
-        QCOMPARE(title->text(), QStringLiteral("Artist - Song"));
-        QCOMPARE(title->width(), title->fontMetrics().horizontalAdvance(title->text()) + 50);
-        QCOMPARE(title2->width(), title->width());
-        QCOMPARE(main->TitleOffset, 28);
-        QCOMPARE(main->Title2Offset, 210);
+        QVERIFY(strip->Shown(first) && strip->Shown(second));
+        QCOMPARE(strip->Text(first), QStringLiteral("Artist - Song"));
+        QCOMPARE(strip->LabelWidth(first),
+                 strip->fontMetrics().horizontalAdvance(strip->Text(first)) + 50);
+        QCOMPARE(strip->LabelWidth(second), strip->LabelWidth(first));
+        QCOMPARE(strip->Place(first).offset, 28);
+        QCOMPARE(strip->Place(second).offset, 210);
         QVERIFY(!main->TitleRelayout);
 
         main->OnPlayerStatus(PlayerStatus::FailedTry, 123, QString());
-        QCOMPARE(title->text(), QStringLiteral("not playing"));
-        QCOMPARE(title2->text(), QStringLiteral("Artist - Song"));
+        QCOMPARE(strip->Text(first), QStringLiteral("not playing"));
+        QCOMPARE(strip->Text(second), QStringLiteral("Artist - Song"));
 
         main->OnPlayerStatus(PlayerStatus::Buffering, 45, QString());
-        QCOMPARE(title->text(), QStringLiteral("buffering - 45%"));
-        QCOMPARE(title2->text(), QStringLiteral("buffering - 45%"));
-        // Outside data is never read as markup.
-        QCOMPARE(title->textFormat(), Qt::PlainText);
+        QCOMPARE(strip->Text(first), QStringLiteral("buffering - 45%"));
+        QCOMPARE(strip->Text(second), QStringLiteral("buffering - 45%"));
+        // Outside data is never read as markup: the label holds the marks as text.
+        const QString marked = QStringLiteral("<b>Bold</b> &amp;");
+        main->OnPlayerStatus(PlayerStatus::NewTitle, 0, marked);
+        QCOMPARE(strip->Text(first), marked);
+        QCOMPARE(strip->LabelWidth(first), strip->fontMetrics().horizontalAdvance(marked) + 50);
     }
 
     void controlMessagesOtherThanQuitAndRestoreDoNothing() {

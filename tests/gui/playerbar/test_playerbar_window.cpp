@@ -5,6 +5,7 @@
 // and the hot keys, a Russian keyboard layout included.
 #include "AudioTestConfig.h"
 #include "CatalogueFixtures.h"
+#include "DeadAddress.h"
 #include "IcyServer.h"
 #include "LoopbackHttpServer.h"
 #include "PrivateUser.h"
@@ -14,7 +15,10 @@
 #include "windows/PlayerWindows.h"
 #include "windows/common/StyleBook.h"
 #include "windows/main/FMain.h"
-#include "windows/main/PaintedShapes.h"
+#include "windows/main/SpectrumBars.h"
+#include "windows/main/StationListBox.h"
+#include "windows/main/StationListModel.h"
+#include "windows/main/TitleStrip.h"
 #include "windows/small/FHotKeys.h"
 
 #include <QAbstractItemView>
@@ -22,8 +26,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -76,6 +82,8 @@ private:
         return QTest::qWaitFor([this] { return State() == ActiveState::Playing; }, 15000);
     }
 
+    void ShowLevels(const SpectrumLevelArray& levels) { main->Image1->SetLevels(levels); }
+
     // Picks entry `index` of the quality list with the mouse.
     void ChooseQuality(int index) {
         main->cbQuality->showPopup();
@@ -117,7 +125,11 @@ private slots:
         tone.url_hi = streams.url(QStringLiteral("/hi"));
         tone.url_med = streams.url(QStringLiteral("/med"));
         tone.url_low = streams.url(QStringLiteral("/low"));
-        catalogue.channels = {tone};
+        StationFixture dead;
+        dead.title = QStringLiteral("Dead FM");
+        dead.img.clear();
+        dead.url_hi = dead.url_med = dead.url_low = DeadLoopbackAddress();
+        catalogue.channels = {tone, dead};
         catalogue.genres = {{"1", "Pop"}};
         catalogue.countries = {{"1", "Россия"}};
         const QString path = work.filePath(QStringLiteral("catalogue.zip"));
@@ -131,8 +143,86 @@ private slots:
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QVERIFY(QTest::qWaitFor([this] { return !main->Timer3.isActive(); }, 15000));
-        QCOMPARE(main->c_channels.size(), size_t(1));
+        QCOMPARE(main->c_channels.size(), size_t(2));
         QCOMPARE(main->CurrentQuality, 1);
+    }
+
+    // A double click on a station that cannot be opened: after the failed
+    // tries the strip shows the status text whole, before any title was laid out.
+    void aStationThatCannotBeOpenedSaysSo() {
+        const auto& entries = main->channelRows->Entries();
+        int row = -1;
+        for (size_t at = 0; at < entries.size(); ++at)
+            if (entries[at].kind == StationListModel::Kind::Channel && entries[at].index == 1)
+                row = int(at);
+        QVERIFY(row >= 0);
+        const QRect rect = main->lChannel->visualRect(main->channelRows->index(row));
+        const QPoint at = main->lChannel->viewport()->mapTo(main, rect.center() - QPoint(60, 0));
+        QTest::mouseDClick(main->windowHandle(), Qt::LeftButton, {}, at);
+        const TitleStrip& strip = *main->Titles;
+        QVERIFY(QTest::qWaitFor(
+            [&strip] { return strip.Text(TitleStrip::First) == QLatin1String("not playing"); },
+            30000));
+        // The later tries set it again; it stays.
+        QTest::qWait(1500);
+        QCOMPARE(strip.Text(TitleStrip::First), QStringLiteral("not playing"));
+        QVERIFY(strip.isVisible() && strip.Shown(TitleStrip::First));
+        QVERIFY(strip.LabelWidth(TitleStrip::First) >=
+                strip.fontMetrics().horizontalAdvance(QStringLiteral("not playing")));
+        // Its letters are on the screen, in the strip's clear middle.
+        QTest::qWait(100);
+        const QRect text = strip.LabelRect(TitleStrip::First) & QRect(50, 0, 93, 16);
+        QVERIFY(!text.isEmpty());
+        const QImage shot = main->screen()
+                                ->grabWindow(main->winId())
+                                .toImage()
+                                .copy(QRect(strip.mapTo(main, text.topLeft()), text.size()));
+        int letters = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                letters += qGray(shot.pixel(x, y)) < 200;
+        QVERIFY2(letters > 20, qPrintable(QString::number(letters)));
+    }
+
+    // A fixed spectrum and title as the window shows them on the X server,
+    // the title at two moments of its run; saved to $WAVELUX_PLAYERBAR_SHOT
+    // when that is set, so pictures of two builds can be compared pixel by pixel.
+    void frozenSpectrumAndTitlePicture() {
+        main->Timer1.stop();
+        main->Timer2.stop();
+        SpectrumLevelArray levels{};
+        for (int bar = 0; bar < kSpectrumBarCount; ++bar)
+            levels[size_t(bar)] = (bar * 7) % 31;
+        ShowLevels(levels);
+        main->OnPlayerStatus(PlayerStatus::NewTitle, 0,
+                             QStringLiteral("Wavelux - Замёрзший заголовок 42"));
+        QImage shot(main->barpanel->size().width(), main->barpanel->height() * 2,
+                    QImage::Format_ARGB32);
+        QPainter painter(&shot);
+        for (int part = 0; part < 2; ++part) {
+            for (int tick = 0; tick < (part == 0 ? 30 : 170); ++tick)
+                main->Timer2Timer();
+            QTest::qWait(150);
+            const QRect bar(main->barpanel->mapTo(main, QPoint()), main->barpanel->size());
+            const QImage window = main->screen()->grabWindow(main->winId()).toImage();
+            painter.drawImage(QPoint(0, part * bar.height()), window.copy(bar));
+        }
+        painter.end();
+        if (const QString path = qEnvironmentVariable("WAVELUX_PLAYERBAR_SHOT"); !path.isEmpty())
+            QVERIFY(shot.save(path));
+        // The bars stand in the picture, the gaps between them stay empty.
+        const QRect spectrum(main->Image1->mapTo(main->barpanel, QPoint()), main->Image1->size());
+        int barPixels = 0;
+        for (int x = 0; x < spectrum.width(); ++x)
+            for (int y = 0; y < spectrum.height(); ++y)
+                barPixels += shot.pixel(spectrum.left() + x, spectrum.top() + y) == kBar;
+        // A bar stands on y = 31, two rows below the picture.
+        int expected = 0;
+        for (int level : levels)
+            expected += 5 * std::max(0, level - 2);
+        QCOMPARE(barPixels, expected);
+        main->Timer1.start();
+        main->Timer2.start();
     }
 
     void marqueeOfALongTitle() {
@@ -140,11 +230,13 @@ private slots:
         main->OnPlayerStatus(PlayerStatus::NewTitle, 0,
                              QStringLiteral("Очень длинное название трека: Artist feat. "
                                             "Somebody Else - Extended Version"));
-        const int width = main->Title->width();
-        QCOMPARE(width, main->Title->fontMetrics().horizontalAdvance(main->Title->text()) + 50);
+        const TitleStrip& strip = *main->Titles;
+        const int width = strip.LabelWidth(TitleStrip::First);
+        QCOMPARE(width, strip.fontMetrics().horizontalAdvance(strip.Text(TitleStrip::First)) + 50);
         QVERIFY2(width >= 130, qPrintable(QString::number(width)));
-        QCOMPARE(main->Title2->width(), width);
-        QVERIFY(main->Title->isVisible() && main->Title2->isVisible());
+        QCOMPARE(strip.LabelWidth(TitleStrip::Second), width);
+        QVERIFY(strip.isVisible() && strip.Shown(TitleStrip::First) &&
+                strip.Shown(TitleStrip::Second));
 
         int tick = 0;
         auto runTo = [&](int until) {
@@ -153,8 +245,9 @@ private slots:
                 ++tick;
             }
         };
-        auto positions = [this] {
-            return QPair<int, int>(main->Title->x(), main->Title2->x());
+        auto positions = [&strip] {
+            return QPair<int, int>(strip.Place(TitleStrip::First).offset,
+                                   strip.Place(TitleStrip::Second).offset);
         };
         runTo(1);
         QCOMPARE(positions(), qMakePair(27, 210));
@@ -166,20 +259,20 @@ private slots:
         QCOMPARE(positions(), qMakePair(28 - enters, 209));
         // Title parks once it has left the area completely.
         runTo(width + 28);
-        QCOMPARE(main->Title->x(), -width);
+        QCOMPARE(positions().first, -width);
         runTo(width + 29);
-        QCOMPARE(main->Title->x(), 210);
-        QCOMPARE(main->Title->property("tag").toInt(), 1);
+        QCOMPARE(positions().first, 210);
+        QVERIFY(!strip.Place(TitleStrip::First).moving);
         // ...and comes back once Title2's tail is nearer than 130.
         const int returns = enters + 80 + width;
         runTo(returns);
         QCOMPARE(positions(), qMakePair(210, 210 - (returns - enters + 1)));
-        QCOMPARE(main->Title->property("tag").toInt(), 0);
+        QVERIFY(strip.Place(TitleStrip::First).moving);
         runTo(returns + 1);
-        QCOMPARE(main->Title->x(), 209);
+        QCOMPARE(positions().first, 209);
 
         // An empty title does not move.
-        main->Title->setText(QString());
+        main->Titles->SetText(TitleStrip::First, QString());
         const auto still = positions();
         main->Timer2Timer();
         QCOMPARE(positions(), still);
@@ -187,7 +280,8 @@ private slots:
         // The timer drives it: a new title starts moving by itself.
         main->Timer2.start();
         main->OnPlayerStatus(PlayerStatus::NewTitle, 0, QStringLiteral("Short"));
-        QVERIFY(QTest::qWaitFor([this] { return main->Title->x() < 20; }, 3000));
+        QVERIFY(
+            QTest::qWaitFor([&strip] { return strip.Place(TitleStrip::First).offset < 20; }, 3000));
     }
 
     void videoSearchAddress_data() {
@@ -212,7 +306,7 @@ private slots:
         QFETCH(QByteArray, query);
         RecordingUrlOpener opener;
         ScopedInstance<UrlOpener> useOpener(opener);
-        main->Title->setText(title);
+        main->Titles->SetText(TitleStrip::First, title);
         QTest::mouseClick(main->youtube, Qt::LeftButton);
         QCOMPARE(opener.opened.size(), 1);
         QCOMPARE(opener.opened[0].toEncoded(),
@@ -295,19 +389,19 @@ private slots:
 
     void spectrumShowsTheToneWhilePlaying() {
         QCOMPARE(State(), ActiveState::Playing);
-        QImage& picture = main->Image1->picture();
-        QCOMPARE(picture.size(), QSize(165, 29));
-        QVERIFY(QTest::qWaitFor([&] { return BarPixels(picture) > 0; }, 5000));
+        QCOMPARE(main->Image1->Picture().size(), QSize(165, 29));
+        QVERIFY(QTest::qWaitFor([this] { return BarPixels(main->Image1->Picture()) > 0; }, 5000));
         // The tone's bar stands; bars far from it stay down.
         QVERIFY(QTest::qWaitFor(
             [this] {
-                const auto& levels = main->SpectrumLevels;
+                const auto& levels = main->Image1->Levels();
                 for (int bar = 0; bar < kSpectrumBarCount; ++bar)
                     if (std::abs(bar - kToneBar) > 6 && levels[size_t(bar)] != 0)
                         return false;
                 return levels[size_t(kToneBar)] > 0;
             },
             5000));
+        const QImage picture = main->Image1->Picture();
         for (int x = 0; x < picture.width(); ++x)
             if (x % 6 == 5)
                 for (int y = 0; y < picture.height(); ++y)
@@ -320,9 +414,9 @@ private slots:
         Release(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
         QVERIFY(!main->obPlayPause->isChecked());
         QCOMPARE(State(), ActiveState::Paused);
-        const QImage frozen = main->Image1->picture().copy();
+        const QImage frozen = main->Image1->Picture();
         QTest::qWait(200);
-        QCOMPARE(main->Image1->picture(), frozen);
+        QCOMPARE(main->Image1->Picture(), frozen);
 
         // While paused a new quality is only stored.
         ChooseQuality(0);

@@ -14,6 +14,7 @@
 #include "windows/main/PaintedShapes.h"
 #include "windows/main/StationListBox.h"
 #include "windows/main/StationListModel.h"
+#include "windows/main/TitleStrip.h"
 #include "windows/popups/FMenuchan.h"
 #include "windows/popups/FMenumy.h"
 #include "windows/popups/FMenutitle.h"
@@ -334,7 +335,7 @@ private slots:
 
     void reopeningMovesToTheCursor() {
         TMenutitle& popup = *Forms::Menutitle;
-        RightClick(main->Title, {200, 200});
+        RightClick(main->Titles, {200, 200});
         QCOMPARE(popup.pos(), QPoint(203, 203));
         // Near the screen's edge it is not moved back.
         const QRect screen = popup.screen()->geometry();
@@ -358,9 +359,9 @@ private slots:
     void titlePopupCopiesAndSearches() {
         QFETCH(QString, title);
         QFETCH(QString, query);
-        main->Title->setText(title);
+        main->Titles->SetText(TitleStrip::First, title);
         TMenutitle& popup = *Forms::Menutitle;
-        RightClick(main->Title2, {150, 150});
+        RightClick(main->Titles, {150, 150});
         QVERIFY(popup.isVisible());
         popup.bCopy->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), title);

@@ -19,6 +19,7 @@
 #include "windows/main/StationListBox.h"
 #include "windows/main/StationListModel.h"
 #include "windows/main/StationRowDelegate.h"
+#include "windows/main/TitleStrip.h"
 #include "windows/main/Tray.h"
 #include "windows/popups/ApplyHints.h"
 #include "windows/popups/FMenutitle.h"
@@ -289,7 +290,7 @@ private slots:
     }
 
     void searchAddressesByteForByte() {
-        main->Title->setText(QStringLiteral("Rock & Roll/Радио +1"));
+        main->Titles->SetText(TitleStrip::First, QStringLiteral("Rock & Roll/Радио +1"));
         opener.opened.clear();
         Forms::Menutitle->bserchinet->click();
         QCOMPARE(Opened(), QByteArray("https://search.example/search?q=Rock%20%26%20Roll%2F"

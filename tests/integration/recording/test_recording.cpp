@@ -9,6 +9,7 @@
 #include "windows/Forms.h"
 #include "windows/PlayerWindows.h"
 #include "windows/main/FMain.h"
+#include "windows/main/TitleStrip.h"
 #include "windows/settings/FConfig.h"
 
 #include <QApplication>
@@ -182,11 +183,13 @@ private slots:
         existing.write("made before");
         existing.close();
         PlayStation(QStringLiteral("/tracks"), QStringLiteral("Tracks"));
-        QTRY_COMPARE_WITH_TIMEOUT(main->Title->text(), QStringLiteral("First - Song"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(main->Titles->Text(TitleStrip::First),
+                                  QStringLiteral("First - Song"), 5000);
         main->obReconClick();
         QCOMPARE(main->RecordMode, QStringLiteral("slice"));
         QVERIFY(Recording());
-        QTRY_COMPARE_WITH_TIMEOUT(main->Title->text(), QStringLiteral("Second: Song?"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(main->Titles->Text(TitleStrip::First),
+                                  QStringLiteral("Second: Song?"), 15000);
         QTest::qWait(2500);
         // Pausing ends the recording first.
         main->pausechan();
@@ -223,7 +226,7 @@ private slots:
     void untitledStreamTakesTheStatusText() {
         Forms::Config->SliceT->setChecked(true);
         PlayStation(QStringLiteral("/untitled"), QStringLiteral("Quiet"));
-        const QString status = main->Title->text();
+        const QString status = main->Titles->Text(TitleStrip::First);
         QVERIFY(status.startsWith(QStringLiteral("buffering")));
         main->obReconClick();
         QTest::qWait(1500);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "logic/playerbar/TitleMarquee.h"
+
+#include <QString>
+#include <QWidget>
+#include <array>
+
+namespace wavelux {
+
+// The two title texts of the marquee, drawn by hand on the strip's white, so
+// that a step repaints only the spans of the texts that moved and none of the
+// styled panels below. Texts are plain text, never markup. Main thread only.
+class TitleStrip : public QWidget {
+public:
+    // The first text shows the title and the status texts; the second follows
+    // it round the strip.
+    enum Label { First = 0, Second = 1 };
+
+    explicit TitleStrip(QWidget* parent);
+
+    QString Text(Label label) const { return labels_[label].text; }
+    // Shows the text at once; a text wider than its label widens the label,
+    // as an auto-sizing label does.
+    void SetText(Label label, const QString& text);
+    // Both texts as a new title: the first moving from 28, the second parked,
+    // both as wide as the first text and 50 more.
+    void LayOut();
+    // One step of the marquee; nothing moves while the first text is empty.
+    void Step();
+
+    MarqueeLabel Place(Label label) const { return labels_[label].place; }
+    int LabelWidth(Label label) const { return labels_[label].width; }
+    bool Shown(Label label) const { return labels_[label].shown; }
+    // Where a text is drawn, in the strip's coordinates.
+    QRect LabelRect(Label label) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Entry {
+        QString text;
+        MarqueeLabel place;
+        int width = 0;
+        bool shown = false;
+    };
+
+    void Move(Label label, MarqueeLabel place);
+
+    std::array<Entry, 2> labels_;
+};
+
+} // namespace wavelux
