@@ -1,5 +1,6 @@
-// The signature trailer of a downloaded update: found or not, and verified
-// under a fixed publisher key. Only a trailer made with that key verifies.
+// The signature trailer of a downloaded update: read, and verified under a
+// fixed publisher key. Only a trailer made with that key verifies, and only
+// for the tag it was made with.
 #include "SignatureTrailer.h"
 
 #include <cstdlib>
@@ -30,24 +31,29 @@ const Keys& FixedKeys() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Keys& keys = FixedKeys();
     const Bytes file(data, size);
-    const bool trailer = HasSignatureTrailer(file);
-    const bool verified = VerifySignedFile(file, keys.publisher);
-    if (verified && !trailer)
+    const TrailerParse parse = ParseSignatureTrailer(file);
+    if (parse && (parse.trailer.imageSize > parse.trailer.signedSize ||
+                  parse.trailer.signedSize + SignatureSize != size || !HasSignatureTrailer(file)))
+        std::abort();
+    const std::optional<std::string> verified = VerifiedVersionTag(file, keys.publisher);
+    if (verified && (!parse || *verified != parse.trailer.versionTag))
         std::abort();
     // A key of another size never verifies.
-    if (VerifySignedFile(file, Bytes(keys.publisher).first(PublisherKeySize - 1)))
+    if (VerifiedVersionTag(file, Bytes(keys.publisher).first(PublisherKeySize - 1)))
         std::abort();
-    // The input signed with the key verifies; with one byte of the image changed it does not.
+    // The input signed as a version verifies as that version; with one byte of
+    // the image changed it does not.
+    const std::string tag = "Wavelux_4.0.5";
+    const std::vector<unsigned char> made = MakeSignatureTrailer(file, tag, keys.secret);
+    if (made.size() != TrailerFixedSize + tag.size())
+        std::abort();
     std::vector<unsigned char> signedFile(data, data + size);
-    const std::vector<unsigned char> made = MakeSignatureTrailer(file, keys.secret);
-    if (made.size() != SignatureTrailerSize)
-        std::abort();
     signedFile.insert(signedFile.end(), made.begin(), made.end());
-    if (!VerifySignedFile(signedFile, keys.publisher))
+    if (VerifiedVersionTag(signedFile, keys.publisher) != tag)
         std::abort();
     if (size > 0) {
         signedFile[size / 2] ^= 0x01;
-        if (VerifySignedFile(signedFile, keys.publisher))
+        if (VerifiedVersionTag(signedFile, keys.publisher))
             std::abort();
     }
     return 0;

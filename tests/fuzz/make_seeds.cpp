@@ -203,7 +203,8 @@ void SignatureSeeds() {
                            18);
     const Bytes imageBytes(reinterpret_cast<const unsigned char*>(image.data()),
                            size_t(image.size()));
-    const std::vector<unsigned char> trailer = MakeSignatureTrailer(imageBytes, sk);
+    const std::vector<unsigned char> trailer =
+        MakeSignatureTrailer(imageBytes, "Wavelux_4.0.5", sk);
     const QByteArray signedFile = image + QByteArray(reinterpret_cast<const char*>(trailer.data()),
                                                      qsizetype(trailer.size()));
     Write(t, "signed", signedFile);
@@ -211,7 +212,8 @@ void SignatureSeeds() {
     badSignature[badSignature.size() - 1] = char(badSignature.back() ^ 1);
     Write(t, "bad-signature", badSignature);
     Write(t, "marker-only",
-          QByteArray(SignatureMarker.data(), qsizetype(SignatureMarker.size())) +
+          QByteArray("Wavelux_4.0.5\x0d") +
+              QByteArray(SignatureMarker.data(), qsizetype(SignatureMarker.size())) +
               QByteArray(64, '\0'));
     Write(t, "unsigned", image);
 }

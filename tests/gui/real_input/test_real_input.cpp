@@ -12,6 +12,7 @@
 #include "windows/common/StyleBook.h"
 #include "windows/main/FMain.h"
 #include "windows/main/PaintedShapes.h"
+#include "windows/main/TitleStrip.h"
 #include "windows/settings/ChoiceItems.h"
 #include "windows/settings/FBudChan.h"
 #include "windows/settings/FConfig.h"
@@ -280,7 +281,7 @@ class RealInputTest : public QObject {
              },
              [this, m] {
                  opener.opened.clear();
-                 m->Title->setText(QStringLiteral("Quartet in D - Allegro"));
+                 m->Titles->SetText(TitleStrip::First, QStringLiteral("Quartet in D - Allegro"));
              }},
             {"Edit1: click in the text", "Edit1", Input::Click, "caret at the click, stays",
              [this, m] {

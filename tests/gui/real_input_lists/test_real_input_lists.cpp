@@ -14,6 +14,7 @@
 #include "windows/main/PaintedShapes.h"
 #include "windows/main/StationListBox.h"
 #include "windows/main/StationListModel.h"
+#include "windows/main/TitleStrip.h"
 #include "windows/popups/FMenuchan.h"
 #include "windows/popups/FMenumy.h"
 #include "windows/popups/FMenutitle.h"
@@ -333,7 +334,7 @@ private slots:
             RightClick(main->Logo);
             popup = Forms::Menuadd;
         } else {
-            RightClick(main->Title);
+            RightClick(main->Titles);
             popup = Forms::Menutitle;
         }
         QTRY_VERIFY(popup->isVisible());
@@ -344,7 +345,7 @@ private slots:
                 main->playchan(Id(QStringLiteral("Alpha")), main->CurrentQuality);
         }
         this->opener.opened.clear();
-        main->Title->setText(QStringLiteral("Artist - Song"));
+        main->Titles->SetText(TitleStrip::First, QStringLiteral("Artist - Song"));
         auto* control = popup->findChild<QPushButton*>(button);
         QVERIFY(control);
         Click(control);
@@ -420,7 +421,6 @@ private slots:
         const QString before = config.lactioncommand->text();
         if (control == QLatin1String("cbbchannel")) {
             Click(config.cbbchannel);
-            QEXPECT_FAIL("cbbchannel click", "drag filter takes child presses", Continue);
             QTRY_VERIFY_WITH_TIMEOUT(chooser.isVisible(), 1000);
             chooser.Close();
             config.hide();

@@ -316,9 +316,7 @@ private slots:
             QTRY_VERIFY(!top->isVisible());
         } else if (outcome == QLatin1String("stays in place")) {
             QVERIFY(top->isVisible());
-            // A quick click on the title bar leaves the window following the pointer.
-            QEXPECT_FAIL("Infomy pantopbar click", "drag filter takes child presses", Continue);
-            QEXPECT_FAIL("HotKeys pantopbar click", "drag filter takes child presses", Continue);
+            // A quick click on the title bar leaves the window where it was.
             QCOMPARE(XPlace(top), place);
         }
         top->hide();
