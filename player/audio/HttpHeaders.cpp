@@ -5,16 +5,12 @@
 
 namespace wavelux {
 
-namespace {
-
-std::string lower(std::string_view s) {
+std::string AsciiLower(std::string_view s) {
     std::string out(s);
     std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
-
-} // namespace
 
 void AddHeaderLine(std::string& headers, std::string_view line) {
     // A header such as "ICY-MetaInt:" is no status line.
@@ -32,7 +28,7 @@ std::string HeaderValue(std::string_view headers, std::string_view name) {
             end = headers.size();
         const std::string_view line = headers.substr(start, end - start);
         const std::size_t colon = line.find(':');
-        if (colon != std::string_view::npos && lower(line.substr(0, colon)) == name) {
+        if (colon != std::string_view::npos && AsciiLower(line.substr(0, colon)) == name) {
             const std::string_view value = line.substr(colon + 1);
             const auto first = value.find_first_not_of(" \t\r");
             const auto last = value.find_last_not_of(" \t\r");

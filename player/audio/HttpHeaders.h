@@ -8,6 +8,9 @@ namespace wavelux {
 // The header lines of a stream's answer as libcurl hands them over, one a call.
 // Pure functions, any thread.
 
+// `s` with its ASCII letters in lower case: header names, types, schemes.
+std::string AsciiLower(std::string_view s);
+
 // Adds one line to `headers`; a status line ("HTTP/..." or "ICY ...") starts a
 // new answer (after a redirect or 100) and clears what came before.
 void AddHeaderLine(std::string& headers, std::string_view line);

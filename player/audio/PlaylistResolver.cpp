@@ -1,5 +1,7 @@
 #include "audio/PlaylistResolver.h"
 
+#include "audio/HttpHeaders.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -7,13 +9,6 @@
 namespace wavelux {
 
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 std::string_view trim(std::string_view s) {
     const auto blank = [](char c) {
@@ -43,7 +38,7 @@ template <std::size_t N> bool Contains(const std::array<const char*, N>& list, s
 } // namespace
 
 bool IsHttpUrl(std::string_view url) {
-    const std::string l = lower(url.substr(0, 8));
+    const std::string l = AsciiLower(url.substr(0, 8));
     return l.starts_with("http://") || l.starts_with("https://");
 }
 
@@ -65,12 +60,12 @@ bool PlaylistResolver::isPlaylist(std::string_view contentType, std::string_view
                                   std::string_view bodyStart) {
     if (startsLikeAudio(bodyStart))
         return false;
-    const std::string type = lower(trim(contentType.substr(0, contentType.find(';'))));
+    const std::string type = AsciiLower(trim(contentType.substr(0, contentType.find(';'))));
     if (Contains(kPlaylistTypes, type))
         return true;
     if (!Contains(kVagueTypes, type))
         return false;
-    std::string path = lower(url.substr(0, url.find_first_of("?#")));
+    std::string path = AsciiLower(url.substr(0, url.find_first_of("?#")));
     return std::any_of(kPlaylistSuffixes.begin(), kPlaylistSuffixes.end(),
                        [&](const char* suffix) { return path.ends_with(suffix); });
 }
@@ -86,11 +81,11 @@ std::optional<std::string> PlaylistResolver::firstEntry(std::string_view body) {
         if (line.empty() || line.front() == '#' || line.front() == '[')
             continue;
         const std::size_t eq = line.find('=');
-        if (eq != std::string_view::npos && lower(line.substr(0, 4)) == "file") {
+        if (eq != std::string_view::npos && AsciiLower(line.substr(0, 4)) == "file") {
             const std::string_view value = trim(line.substr(eq + 1));
             if (!IsHttpUrl(value))
                 continue;
-            if (lower(trim(line.substr(0, eq))) == "file1" && !pls1)
+            if (AsciiLower(trim(line.substr(0, eq))) == "file1" && !pls1)
                 pls1 = std::string(value);
             if (!plsAny)
                 plsAny = std::string(value);
