@@ -175,7 +175,7 @@ class RealInputTest : public QObject {
 
     void showPage(const char* tab) {
         config->show();
-        in<QRadioButton>(config, tab)->click();
+        ClickOn(in<QRadioButton>(config, tab));
     }
 
     // ------------------------------------------------------------ main window
@@ -206,7 +206,7 @@ class RealInputTest : public QObject {
              [m] { return QStringLiteral("sounding at %1").arg(m->volbar->value()); },
              [m] {
                  m->volbar->setValue(60);
-                 m->obvoloff->click();
+                 ClickOn(m->obvoloff);
              }},
             {"volbar: click near its left end", "volbar", Input::Click, "lowered, stays",
              [this, m] {
@@ -355,7 +355,7 @@ class RealInputTest : public QObject {
         auto remember = [c](const char* name, bool* slot, const char* tab) {
             return [c, name, slot, tab] {
                 c->show();
-                c->findChild<QRadioButton*>(QString::fromLatin1(tab))->click();
+                ClickOn(c->findChild<QRadioButton*>(QString::fromLatin1(tab)));
                 *slot = c->findChild<QCheckBox*>(QString::fromLatin1(name))->isChecked();
             };
         };
@@ -368,14 +368,14 @@ class RealInputTest : public QObject {
         auto emptied = [c](const char* name, const char* tab) {
             return [c, name, tab] {
                 c->show();
-                c->findChild<QRadioButton*>(QString::fromLatin1(tab))->click();
+                ClickOn(c->findChild<QRadioButton*>(QString::fromLatin1(tab)));
                 c->findChild<QLineEdit*>(QString::fromLatin1(name))->clear();
             };
         };
         auto page = [c](const char* tab) {
             return [c, tab] {
                 c->show();
-                c->findChild<QRadioButton*>(QString::fromLatin1(tab))->click();
+                ClickOn(c->findChild<QRadioButton*>(QString::fromLatin1(tab)));
             };
         };
         auto text = [c](const char* name) {
@@ -386,7 +386,7 @@ class RealInputTest : public QObject {
         auto timeSet = [c](const char* tab, const char* name) {
             return [c, tab, name] {
                 c->show();
-                c->findChild<QRadioButton*>(QString::fromLatin1(tab))->click();
+                ClickOn(c->findChild<QRadioButton*>(QString::fromLatin1(tab)));
                 c->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QStringLiteral("05"));
             };
         };
@@ -401,7 +401,7 @@ class RealInputTest : public QObject {
         auto aboutPage = [this, c] {
             opener.opened.clear();
             c->show();
-            c->bAboutusCfg->click();
+            ClickOn(c->bAboutusCfg);
         };
         auto listOpen = [c](const char* name) {
             return [c, name] {
@@ -453,7 +453,7 @@ class RealInputTest : public QObject {
              },
              [c] {
                  c->show();
-                 c->bOsnovCfg->click();
+                 ClickOn(c->bOsnovCfg);
                  c->eq[0]->SetValue(EqualizerSliderFlat);
              },
              QPoint(10, 3)},
@@ -464,7 +464,7 @@ class RealInputTest : public QObject {
              },
              [c] {
                  c->show();
-                 c->bOsnovCfg->click();
+                 ClickOn(c->bOsnovCfg);
                  c->eq[9]->SetValue(EqualizerSliderFlat);
              }},
             {"bufbar: click near its right end", "bufbar", Input::Click, "changed, stays",
@@ -473,7 +473,7 @@ class RealInputTest : public QObject {
              },
              [c] {
                  c->show();
-                 c->bOsnovCfg->click();
+                 ClickOn(c->bOsnovCfg);
                  c->bufbar->SetValue(1);
              },
              QPoint(190, 10)},
@@ -528,7 +528,7 @@ class RealInputTest : public QObject {
              [c] {
                  Forms::Budilnikchan->hide();
                  c->show();
-                 c->bPalnerCfg->click();
+                 ClickOn(c->bPalnerCfg);
              }},
             {"bbstart: click", "bbstart", Input::Click, "alarm armed",
              [c] {
@@ -537,7 +537,7 @@ class RealInputTest : public QObject {
              [c] {
                  Forms::Budilnikchan->hide();
                  c->show();
-                 c->bPalnerCfg->click();
+                 ClickOn(c->bPalnerCfg);
                  c->chBud->setChecked(true);
              }},
             // The countdown.
@@ -564,7 +564,7 @@ class RealInputTest : public QObject {
              },
              [c] {
                  c->show();
-                 c->bPalnerCfg->click();
+                 ClickOn(c->bPalnerCfg);
                  c->chTim->setChecked(true);
                  c->ltHour->setText(QStringLiteral("05"));
              }},
@@ -689,7 +689,7 @@ private slots:
                 typing->clearFocus();
         if (settingsInFront) {
             config->show();
-            config->bOsnovCfg->click();
+            ClickOn(config->bOsnovCfg);
             front = config;
         }
         front->raise();
@@ -749,11 +749,11 @@ private slots:
         if (QWidget* typing = config->focusWidget())
             typing->clearFocus();
         if (tab == QLatin1String("cbSettinggsequal")) {
-            config->bOsnovCfg->click();
+            ClickOn(config->bOsnovCfg);
             ClickOn(config->cbSettinggsequal);
             config->cbSettinggsequal->hidePopup();
         } else {
-            config->findChild<QRadioButton*>(tab)->click();
+            ClickOn(config->findChild<QRadioButton*>(tab));
         }
         config->raise();
         config->activateWindow();

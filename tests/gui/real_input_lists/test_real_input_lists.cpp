@@ -416,7 +416,7 @@ private slots:
         config.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&config));
         // The scheduler page holds the station box.
-        config.bPalnerCfg->click();
+        Click(config.bPalnerCfg);
         QTRY_VERIFY(config.cbbchannel->isVisible());
         const QString before = config.lactioncommand->text();
         if (control == QLatin1String("cbbchannel")) {

@@ -349,7 +349,7 @@ private slots:
         QFETCH(QString, opened);
         TSocsety& strip = *Forms::Socsety;
         if (!main->obSocseti->isChecked())
-            main->obSocseti->click(); // set-up: the strip shown
+            Click(main->obSocseti); // set-up: the strip shown
         QVERIFY(QTest::qWaitForWindowExposed(&strip));
         auto* widget = strip.findChild<QWidget*>(control);
         QVERIFY(widget);
