@@ -355,6 +355,9 @@ void TestAudioStreams::stallRecovers() {
     // The title after the stall arrives with its audio; the first was in effect from the start.
     QTRY_VERIFY_WITH_TIMEOUT(
         audio_.ChannelGetTags(h, TagType::Meta).value_or("") == "StreamTitle='after';", 8000);
+    // The tag is read as it arrives; its sync fires when playback reaches it.
+    QTRY_COMPARE_WITH_TIMEOUT(syncs.load(), 1, 8000);
+    QTest::qWait(300);
     QCOMPARE(syncs.load(), 1);
     QVERIFY(audio_.StreamFree(h));
     audio_.SetConfig(AudioConfig::NetBuffer, 5000);
