@@ -22,8 +22,17 @@ void PreferXcb() {
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+// The windows' frames are small (a few bars, a strip of text): sent over the
+// X connection they cost less than through shared memory, where painting an
+// area again first waits for the server to have read it.
+void SendFramesOverTheConnection() {
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 int PlayerMain(int argc, char** argv) {
     PreferXcb();
+    SendFramesOverTheConnection();
     SingleInstance instance;
     if (instance.Acquire() == SingleInstance::State::AnotherRuns) {
         // Hand over to the running player, which comes back from the tray.

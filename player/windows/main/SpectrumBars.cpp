@@ -20,12 +20,14 @@ void SpectrumBars::SetLevels(const SpectrumLevelArray& levels) {
         DropBackground();
     if (background_.isNull() && isVisible())
         CaptureBackground();
-    QRegion changed;
+    // One rectangle round the changed columns: a region of many would reach
+    // the X server as as many copies.
+    QRect changed;
     for (int bar = 0; bar < kSpectrumBarCount; ++bar) {
         const int before = levels_[size_t(bar)];
         const int after = levels[size_t(bar)];
         if (before != after)
-            changed += SpectrumBarRect(bar, std::max(before, after)) & rect();
+            changed |= SpectrumBarRect(bar, std::max(before, after)) & rect();
     }
     levels_ = levels;
     if (!changed.isEmpty())

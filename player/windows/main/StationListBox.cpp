@@ -3,6 +3,7 @@
 #include "windows/main/StationListModel.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 
 namespace wavelux {
 
@@ -46,6 +47,14 @@ void StationListBox::SetAnimating(bool running) {
         animation_.stop();
     else if (!animation_.isActive())
         animation_.start();
+}
+
+void StationListBox::paintEvent(QPaintEvent* event) {
+    // A frame of the playing marker repaints its cells only: the rows draw no
+    // texts there.
+    delegate_->SetExposed(event->region());
+    QListView::paintEvent(event);
+    delegate_->SetExposed(QRegion());
 }
 
 void StationListBox::SetRows(StationListModel* model) {

@@ -167,12 +167,22 @@ void StationRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(QColor(0xE6, 0xE6, 0xE6));
     painter->drawLine(rect.left() + 3, rect.bottom(), rect.right() - 3, rect.bottom());
 
+    const bool stationRow = index.data(StationListModel::HasFavoriteBoxRole).toBool();
+    const QRect marker = MarkerRect(rect, stationRow);
+    const bool active = index.data(StationListModel::ActiveRole).toBool();
+    // The texts, the picture and the boxes lie outside the marker cell.
+    if (!exposed_.isEmpty() && (exposed_ & rect).subtracted(marker).isEmpty()) {
+        if (active)
+            PaintPlayingMarker(painter, marker);
+        painter->restore();
+        return;
+    }
+
     const QImage icon = index.data(StationListModel::IconRole).value<QImage>();
     if (!icon.isNull())
         painter->drawImage(QRect(rect.left() + 1, rect.top() + 1, 30, 30), icon);
 
-    const bool stationRow = index.data(StationListModel::HasFavoriteBoxRole).toBool();
-    const int textRight = MarkerRect(rect, stationRow).left();
+    const int textRight = marker.left();
     QFont font = painter->font();
     font.setPixelSize(stationRow ? 13 : 14);
     painter->setFont(font);
@@ -199,8 +209,8 @@ void StationRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             painter->fontMetrics().elidedText(name, Qt::ElideRight, nameRect.width()));
     }
 
-    if (index.data(StationListModel::ActiveRole).toBool())
-        PaintPlayingMarker(painter, MarkerRect(rect, stationRow));
+    if (active)
+        PaintPlayingMarker(painter, marker);
 
     if (stationRow) {
         // izb: the favourite box, a star that is filled when ticked.

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QStyledItemDelegate>
 #include <functional>
 
@@ -40,6 +41,9 @@ public:
 
     // The frame of the playing animation: 9 frames in 0.5 s, looping.
     void SetAnimationFrame(int frame) { frame_ = frame % 9; }
+    // The part of the view being repainted, in its coordinates; empty when
+    // unknown. A row of which only the marker cell is repainted draws no more.
+    void SetExposed(const QRegion& exposed) { exposed_ = exposed; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -51,6 +55,7 @@ private:
     void PaintNews(QPainter* painter, const QRect& rect, const QString& title) const;
 
     int frame_ = 0;
+    QRegion exposed_;
     std::function<NewsRowLook()> newsLook_;
 };
 

@@ -1,5 +1,6 @@
 #include "windows/main/TitleStrip.h"
 
+#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -19,8 +20,8 @@ TitleStrip::TitleStrip(QWidget* parent)
     : QWidget(parent) {
     // The strip paints all of its own pixels: nothing beneath is drawn again.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    labels_[First] = {QString(), {kFirstStart, true}, 37, false};
-    labels_[Second] = {QString(), {kMarqueeParked, false}, 111, false};
+    labels_[First] = {QString(), {kFirstStart, true}, 37, false, {}};
+    labels_[Second] = {QString(), {kMarqueeParked, false}, 111, false, {}};
 }
 
 QRect TitleStrip::LabelRect(Label label) const {
@@ -31,6 +32,8 @@ QRect TitleStrip::LabelRect(Label label) const {
 void TitleStrip::SetText(Label label, const QString& text) {
     Entry& shown = labels_[label];
     const QRect before = LabelRect(label);
+    if (shown.text != text)
+        shown.picture = QImage();
     shown.text = text;
     shown.shown = true;
     shown.width = std::max(shown.width, fontMetrics().horizontalAdvance(text));
@@ -71,21 +74,68 @@ void TitleStrip::Move(Label label, MarqueeLabel place) {
 
 void TitleStrip::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(event->rect(), QColor::fromRgba(kStripColour));
-    painter.setFont(font());
-    painter.setPen(QColor::fromRgba(kTextColour));
+    const QRect dirty = event->rect();
+    painter.fillRect(dirty, QColor::fromRgba(kStripColour));
+    const auto drawn = [this, &dirty](Label label) {
+        const Entry& text = labels_[label];
+        return text.shown && !text.text.isEmpty() && LabelRect(label).intersects(dirty);
+    };
+    // Where the labels overlap, the first's glyphs lie over the second's; a
+    // copied picture would hide those, so such a paint draws the texts.
+    const bool overlap =
+        drawn(First) && drawn(Second) && (LabelRect(First) & LabelRect(Second)).intersects(dirty);
     // The second text lies beneath the first, as it always did.
     for (Label label : {Second, First}) {
-        const Entry& text = labels_[label];
-        const QRect area = LabelRect(label);
-        if (!text.shown || text.text.isEmpty() || !area.intersects(event->rect()))
+        if (!drawn(label))
             continue;
-        painter.save();
-        painter.setClipRect(area);
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight,
-                         text.text);
-        painter.restore();
+        Entry& text = labels_[label];
+        const QRect area = LabelRect(label);
+        if (overlap) {
+            DrawText(painter, text, area);
+            continue;
+        }
+        const QImage& picture = Picture(text);
+        const QRect part = area & dirty;
+        const qreal ratio = picture.devicePixelRatio();
+        painter.drawImage(
+            part.topLeft(), picture,
+            QRectF(QPointF(part.topLeft() - area.topLeft()) * ratio, QSizeF(part.size()) * ratio));
     }
+}
+
+void TitleStrip::DrawText(QPainter& painter, const Entry& text, const QRect& area) {
+    painter.save();
+    painter.setPen(QColor::fromRgba(kTextColour));
+    painter.setClipRect(area);
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight, text.text);
+    painter.restore();
+}
+
+const QImage& TitleStrip::Picture(Entry& text) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize size(text.width, kTextHeight);
+    if (text.picture.isNull() || text.picture.devicePixelRatio() != ratio ||
+        text.picture.deviceIndependentSize() != QSizeF(size)) {
+        QImage picture((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        // Fonts sized in points come out as on the screen.
+        picture.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+        picture.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+        picture.fill(QColor::fromRgba(kStripColour));
+        QPainter painter(&picture);
+        painter.setFont(font());
+        DrawText(painter, text, QRect(QPoint(), size));
+        painter.end();
+        text.picture = std::move(picture);
+    }
+    return text.picture;
+}
+
+void TitleStrip::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        for (Entry& text : labels_)
+            text.picture = QImage();
+    QWidget::changeEvent(event);
 }
 
 } // namespace wavelux

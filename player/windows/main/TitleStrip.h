@@ -2,6 +2,7 @@
 
 #include "logic/playerbar/TitleMarquee.h"
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -37,6 +38,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Entry {
@@ -44,9 +46,15 @@ private:
         MarqueeLabel place;
         int width = 0;
         bool shown = false;
+        // The text as drawn on the strip's white, made on first need: a step
+        // copies pixels instead of shaping the text again.
+        QImage picture;
     };
 
     void Move(Label label, MarqueeLabel place);
+    // Draws a text's label at its place, as it lies on the strip.
+    static void DrawText(QPainter& painter, const Entry& text, const QRect& area);
+    const QImage& Picture(Entry& text);
 
     std::array<Entry, 2> labels_;
 };
