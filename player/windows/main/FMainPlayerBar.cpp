@@ -11,6 +11,7 @@
 #include "windows/Forms.h"
 #include "windows/main/FMain.h"
 #include "windows/main/SpectrumBars.h"
+#include "windows/main/StationListBox.h"
 #include "windows/main/TitleStrip.h"
 #include "windows/small/FHotKeys.h"
 
@@ -171,6 +172,10 @@ void TMain::DrawSpectrum() {
 
 void TMain::Timer2Timer() {
     Titles->Step();
+    // The playing marker turns at the marquee's pace (500/9 ms a frame): one
+    // tick, one repaint of the window for both.
+    for (StationListBox* list : {lChannel, lIzbChannel})
+        list->AnimationStep();
 }
 
 void TMain::FormKeyDown(QKeyEvent* event) {

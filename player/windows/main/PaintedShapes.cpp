@@ -1,13 +1,26 @@
 #include "windows/main/PaintedShapes.h"
 
+#include "windows/common/Pictures.h"
+
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace wavelux {
 
-void MainBackground::paintEvent(QPaintEvent*) {
+void MainBackground::paintEvent(QPaintEvent* event) {
+    const qreal ratio = devicePixelRatioF();
+    if (!PictureFits(picture_, size(), ratio)) {
+        picture_ = NewPicture(size(), ratio, Qt::transparent);
+        QPainter painter(&picture_);
+        PaintBody(painter);
+    }
     QPainter painter(this);
+    DrawPictureParts(painter, picture_, event->region());
+}
+
+void MainBackground::PaintBody(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient fill(0, 0, 0, height());
     fill.setColorAt(0, QColor(0xFF, 0xFF, 0xFF));

@@ -7,12 +7,18 @@
 namespace wavelux {
 
 // The main window's body: rounded corners, a thin stroke, a vertical gradient.
+// Drawn once per size; a repaint beneath a moving part copies its pixels.
 class MainBackground : public QWidget {
 public:
     using QWidget::QWidget;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void PaintBody(QPainter& painter) const;
+
+    QImage picture_;
 };
 
 // A rectangle filled with a horizontal gradient, optionally stroked on its

@@ -1,5 +1,7 @@
 #include "windows/main/SpectrumBars.h"
 
+#include "windows/common/Pictures.h"
+
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -30,8 +32,10 @@ void SpectrumBars::SetLevels(const SpectrumLevelArray& levels) {
             changed |= SpectrumBarRect(bar, std::max(before, after)) & rect();
     }
     levels_ = levels;
+    // Painted at once: a posted repaint would wake the event loop a second
+    // time for every frame.
     if (!changed.isEmpty())
-        update(changed);
+        repaint(changed);
 }
 
 void SpectrumBars::paintEvent(QPaintEvent* event) {
@@ -39,10 +43,7 @@ void SpectrumBars::paintEvent(QPaintEvent* event) {
         return;
     QPainter painter(this);
     if (!background_.isNull())
-        for (const QRect& area : event->region())
-            painter.drawImage(area.topLeft(), background_,
-                              QRectF(QPointF(area.topLeft()) * background_.devicePixelRatio(),
-                                     QSizeF(area.size()) * background_.devicePixelRatio()));
+        DrawPictureParts(painter, background_, event->region());
     const QRect dirty = event->rect();
     for (int bar = 0; bar < kSpectrumBarCount; ++bar) {
         const QRect column = SpectrumBarRect(bar, levels_[size_t(bar)]);
@@ -60,9 +61,7 @@ void SpectrumBars::CaptureBackground() {
         top->installEventFilter(this);
     }
     const qreal ratio = devicePixelRatioF();
-    QImage picture((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
+    QImage picture = NewPicture(size(), ratio, Qt::transparent);
     // The window draws the area without the bars: an opaque widget would be
     // left out of its parents' drawing.
     setAttribute(Qt::WA_OpaquePaintEvent, false);

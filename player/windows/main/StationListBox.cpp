@@ -7,10 +7,6 @@
 
 namespace wavelux {
 
-namespace {
-constexpr int kFrameMs = 500 / 9;
-}
-
 StationListBox::StationListBox(QWidget* parent)
     : QListView(parent)
     , delegate_(new StationRowDelegate(this)) {
@@ -21,32 +17,38 @@ StationListBox::StationListBox(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setLayoutMode(QListView::Batched);
     setBatchSize(2000);
-    animation_.setInterval(kFrameMs);
-    connect(&animation_, &QTimer::timeout, this, [this] {
-        frame_ = (frame_ + 1) % 9;
-        delegate_->SetAnimationFrame(frame_);
-        if (!rows_)
-            return;
-        // Only the marker cells of the visible playing rows are repainted.
-        const QModelIndex first = indexAt(QPoint(1, 1));
-        if (!first.isValid())
-            return;
-        QModelIndex last = indexAt(QPoint(1, viewport()->height() - 1));
-        const int end = last.isValid() ? last.row() : rows_->rowCount() - 1;
-        for (int row = first.row(); row <= end; ++row) {
-            const QModelIndex index = rows_->index(row);
-            if (index.data(StationListModel::ActiveRole).toBool())
-                viewport()->update(StationRowDelegate::MarkerRect(
-                    visualRect(index), index.data(StationListModel::HasFavoriteBoxRole).toBool()));
-        }
-    });
 }
 
 void StationListBox::SetAnimating(bool running) {
-    if (!running)
-        animation_.stop();
-    else if (!animation_.isActive())
-        animation_.start();
+    animating_ = running;
+}
+
+void StationListBox::AnimationStep() {
+    if (!animating_)
+        return;
+    frame_ = (frame_ + 1) % 9;
+    delegate_->SetAnimationFrame(frame_);
+    if (!rows_ || !viewport()->isVisible())
+        return;
+    // Where the markers lie is asked again only after the rows changed or the
+    // view scrolled or resized: placing a row costs more than painting it.
+    const QRect shown = viewport()->rect();
+    const QRect placement(QPoint(horizontalOffset(), verticalOffset()), shown.size());
+    if (activeRowsStale_ || placement != markersPlacement_) {
+        markerCells_.clear();
+        for (int row = 0; row < rows_->rowCount(); ++row) {
+            const QModelIndex index = rows_->index(row);
+            if (index.data(StationListModel::ActiveRole).toBool())
+                markerCells_.push_back(StationRowDelegate::MarkerRect(
+                    visualRect(index), index.data(StationListModel::HasFavoriteBoxRole).toBool()));
+        }
+        activeRowsStale_ = false;
+        markersPlacement_ = placement;
+    }
+    // Only the marker cells of the visible playing rows are repainted.
+    for (const QRect& cell : markerCells_)
+        if (cell.intersects(shown))
+            viewport()->update(cell);
 }
 
 void StationListBox::paintEvent(QPaintEvent* event) {
@@ -60,6 +62,16 @@ void StationListBox::paintEvent(QPaintEvent* event) {
 void StationListBox::SetRows(StationListModel* model) {
     rows_ = model;
     setModel(model);
+    // Which rows play is asked again after any change of the rows.
+    activeRowsStale_ = true;
+    const auto stale = [this] {
+        activeRowsStale_ = true;
+    };
+    connect(model, &QAbstractItemModel::dataChanged, this, stale);
+    connect(model, &QAbstractItemModel::modelReset, this, stale);
+    connect(model, &QAbstractItemModel::rowsInserted, this, stale);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, stale);
+    connect(model, &QAbstractItemModel::layoutChanged, this, stale);
 }
 
 StationRowDelegate::Element StationListBox::ElementAt(const QPoint& point, int* row) const {

@@ -3,7 +3,7 @@
 #include "windows/main/StationRowDelegate.h"
 
 #include <QListView>
-#include <QTimer>
+#include <vector>
 
 namespace wavelux {
 
@@ -20,7 +20,9 @@ public:
     // The playing animation runs only while the list can be seen (it starts
     // stopped).
     void SetAnimating(bool running);
-    bool Animating() const { return animation_.isActive(); }
+    bool Animating() const { return animating_; }
+    // The next of the marker's nine frames, every 500/9 ms while animating.
+    void AnimationStep();
     StationListModel* Rows() const { return rows_; }
     // What the news row shows besides its title.
     void SetNewsLook(std::function<StationRowDelegate::NewsRowLook()> look) {
@@ -49,7 +51,12 @@ private:
 
     StationListModel* rows_ = nullptr;
     StationRowDelegate* delegate_ = nullptr;
-    QTimer animation_;
+    bool animating_ = false;
+    // The marker cells of the playing rows, in the view, and the scrolling
+    // and size of the view they were taken at.
+    std::vector<QRect> markerCells_;
+    QRect markersPlacement_;
+    bool activeRowsStale_ = true;
     int frame_ = 0;
     StationRowDelegate::Element pressed_ = StationRowDelegate::Element::None;
     int pressedRow_ = -1;

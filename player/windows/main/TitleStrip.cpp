@@ -1,5 +1,7 @@
 #include "windows/main/TitleStrip.h"
 
+#include "windows/common/Pictures.h"
+
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -20,8 +22,8 @@ TitleStrip::TitleStrip(QWidget* parent)
     : QWidget(parent) {
     // The strip paints all of its own pixels: nothing beneath is drawn again.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    labels_[First] = {QString(), {kFirstStart, true}, 37, false, {}};
-    labels_[Second] = {QString(), {kMarqueeParked, false}, 111, false, {}};
+    labels_[First] = {QString(), {kFirstStart, true}, 37, false, {}, {}};
+    labels_[Second] = {QString(), {kMarqueeParked, false}, 111, false, {}, {}};
 }
 
 QRect TitleStrip::LabelRect(Label label) const {
@@ -32,8 +34,10 @@ QRect TitleStrip::LabelRect(Label label) const {
 void TitleStrip::SetText(Label label, const QString& text) {
     Entry& shown = labels_[label];
     const QRect before = LabelRect(label);
-    if (shown.text != text)
+    if (shown.text != text) {
         shown.picture = QImage();
+        shown.layout.reset();
+    }
     shown.text = text;
     shown.shown = true;
     shown.width = std::max(shown.width, fontMetrics().horizontalAdvance(text));
@@ -90,16 +94,13 @@ void TitleStrip::paintEvent(QPaintEvent* event) {
             continue;
         Entry& text = labels_[label];
         const QRect area = LabelRect(label);
-        if (overlap) {
+        Prepare(text);
+        if (!overlap)
+            DrawPictureParts(painter, text.picture, event->region(), area.topLeft());
+        else if (text.layout)
+            DrawLayout(painter, *text.layout, area);
+        else
             DrawText(painter, text, area);
-            continue;
-        }
-        const QImage& picture = Picture(text);
-        const QRect part = area & dirty;
-        const qreal ratio = picture.devicePixelRatio();
-        painter.drawImage(
-            part.topLeft(), picture,
-            QRectF(QPointF(part.topLeft() - area.topLeft()) * ratio, QSizeF(part.size()) * ratio));
     }
 }
 
@@ -111,30 +112,66 @@ void TitleStrip::DrawText(QPainter& painter, const Entry& text, const QRect& are
     painter.restore();
 }
 
-const QImage& TitleStrip::Picture(Entry& text) {
+void TitleStrip::DrawLayout(QPainter& painter, const QTextLayout& layout, const QRect& area) {
+    painter.save();
+    painter.setPen(QColor::fromRgba(kTextColour));
+    painter.setClipRect(area);
+    // Centred as a one-line text in a box is.
+    const qreal lineHeight = layout.lineAt(0).height();
+    layout.draw(&painter, QPointF(area.x(), area.y() + (area.height() - lineHeight) / 2));
+    painter.restore();
+}
+
+void TitleStrip::Prepare(Entry& text) {
     const qreal ratio = devicePixelRatioF();
     const QSize size(text.width, kTextHeight);
-    if (text.picture.isNull() || text.picture.devicePixelRatio() != ratio ||
-        text.picture.deviceIndependentSize() != QSizeF(size)) {
-        QImage picture((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(ratio);
+    if (PictureFits(text.picture, size, ratio))
+        return;
+    const auto blank = [&] {
+        QImage picture = NewPicture(size, ratio, QColor::fromRgba(kStripColour));
         // Fonts sized in points come out as on the screen.
         picture.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
         picture.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
-        picture.fill(QColor::fromRgba(kStripColour));
-        QPainter painter(&picture);
-        painter.setFont(font());
-        DrawText(painter, text, QRect(QPoint(), size));
-        painter.end();
-        text.picture = std::move(picture);
+        return picture;
+    };
+    const QRect area(QPoint(), size);
+    text.picture = blank();
+    QPainter painter(&text.picture);
+    painter.setFont(font());
+    DrawText(painter, text, area);
+    painter.end();
+
+    auto layout = std::make_shared<QTextLayout>(text.text, font(), this);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::ManualWrap);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(size.width());
+        line.setPosition(QPointF(0, 0));
     }
-    return text.picture;
+    layout->endLayout();
+    text.layout.reset();
+    if (!line.isValid())
+        return;
+    // A text of several lines, or one this font lays out otherwise, fails here.
+    QImage check = blank();
+    QPainter checker(&check);
+    DrawLayout(checker, *layout, area);
+    checker.end();
+    if (check == text.picture)
+        text.layout = std::move(layout);
 }
 
 void TitleStrip::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange)
-        for (Entry& text : labels_)
+        for (Entry& text : labels_) {
             text.picture = QImage();
+            text.layout.reset();
+        }
     QWidget::changeEvent(event);
 }
 

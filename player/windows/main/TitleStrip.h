@@ -4,8 +4,10 @@
 
 #include <QImage>
 #include <QString>
+#include <QTextLayout>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 namespace wavelux {
 
@@ -49,12 +51,17 @@ private:
         // The text as drawn on the strip's white, made on first need: a step
         // copies pixels instead of shaping the text again.
         QImage picture;
+        // The text shaped once, for where the two labels overlap; kept only
+        // when it draws the very pixels of the plain drawing.
+        std::shared_ptr<QTextLayout> layout;
     };
 
     void Move(Label label, MarqueeLabel place);
     // Draws a text's label at its place, as it lies on the strip.
     static void DrawText(QPainter& painter, const Entry& text, const QRect& area);
-    const QImage& Picture(Entry& text);
+    static void DrawLayout(QPainter& painter, const QTextLayout& layout, const QRect& area);
+    // Makes the text's picture and layout when they are missing or stale.
+    void Prepare(Entry& text);
 
     std::array<Entry, 2> labels_;
 };

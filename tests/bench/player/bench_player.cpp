@@ -25,10 +25,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -49,11 +51,12 @@ const char* kMusic = "0.25*sin(2*PI*(440+110*floor(mod(t*2,4)))*t)*exp(-4*mod(t,
                      "+0.04*sin(2*PI*3600*t)*exp(-6*mod(t+0.125,0.5))";
 const char* kTitle = "StreamTitle='Bench Artist - A Title Long Enough To Run Across The Strip';";
 
-// Keeps the event loop (and with it the loopback servers) running.
+// Keeps the event loop (and with it the loopback servers) running, asleep
+// between events: the bench's own work must not load the machine it measures.
 void Wait(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 template <typename Test> bool WaitFor(Test test, int ms) {

@@ -211,7 +211,9 @@ private slots:
         if (const QString path = qEnvironmentVariable("WAVELUX_PLAYERBAR_SHOT"); !path.isEmpty())
             QVERIFY(shot.save(path));
         // The bars stand in the picture, the gaps between them stay empty.
-        const QRect spectrum(main->Image1->mapTo(main->barpanel, QPoint()), main->Image1->size());
+        const QRect spectrum =
+            QRect(main->Image1->mapTo(main->barpanel, QPoint()), main->Image1->size()) &
+            QRect(QPoint(), main->barpanel->size());
         int barPixels = 0;
         for (int x = 0; x < spectrum.width(); ++x)
             for (int y = 0; y < spectrum.height(); ++y)
@@ -282,6 +284,80 @@ private slots:
         main->OnPlayerStatus(PlayerStatus::NewTitle, 0, QStringLiteral("Short"));
         QVERIFY(
             QTest::qWaitFor([&strip] { return strip.Place(TitleStrip::First).offset < 20; }, 3000));
+    }
+
+    // The strip draws its texts from pictures and shaped layouts; what it shows
+    // is what drawing the two texts plainly shows, at every step of the run,
+    // where the labels overlap too.
+    void titleStripDrawsAsPlainText_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QList<int>>("steps");
+        QTest::newRow("a long title, overlapping while parked")
+            << QStringLiteral("Очень длинное название трека: Artist feat. Somebody - Version")
+            << QList<int>{0, 1, 40, 200, 420, 560, 700};
+        QTest::newRow("a short title") << QStringLiteral("Short") << QList<int>{0, 30, 90, 160};
+        QTest::newRow("two lines") << QStringLiteral("Line one\nline two") << QList<int>{0, 50};
+        QTest::newRow("right-to-left letters")
+            << QStringLiteral("שלום - Hello عالم") << QList<int>{0, 25, 120};
+    }
+
+    void titleStripDrawsAsPlainText() {
+        QFETCH(QString, title);
+        QFETCH(QList<int>, steps);
+        main->Timer2.stop();
+        main->OnPlayerStatus(PlayerStatus::NewTitle, 0, title);
+        TitleStrip& strip = *main->Titles;
+        int done = 0;
+        for (int step : steps) {
+            for (; done < step; ++done)
+                strip.Step();
+            QImage shown(strip.size(), QImage::Format_ARGB32_Premultiplied);
+            shown.fill(Qt::transparent);
+            strip.render(&shown);
+            QImage plain(strip.size(), QImage::Format_ARGB32_Premultiplied);
+            plain.fill(Qt::white);
+            QPainter painter(&plain);
+            painter.setFont(strip.font());
+            painter.setPen(QColor(0x70, 0x6D, 0x6D));
+            for (TitleStrip::Label label : {TitleStrip::Second, TitleStrip::First}) {
+                if (!strip.Shown(label) || strip.Text(label).isEmpty())
+                    continue;
+                painter.save();
+                painter.setClipRect(strip.LabelRect(label));
+                painter.drawText(strip.LabelRect(label),
+                                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight,
+                                 strip.Text(label));
+                painter.restore();
+            }
+            painter.end();
+            QVERIFY2(shown == plain, qPrintable(QStringLiteral("after %1 steps").arg(step)));
+        }
+        main->Timer2.start();
+    }
+
+    // A frame of the playing marker repaints its cell alone: the list then
+    // shows what a repaint of the whole window shows.
+    void playingMarkerFramesMatchAWholeRepaint() {
+        main->Timer1.stop();
+        main->Timer2.stop();
+        main->setact(0, QStringLiteral("FChannels"));
+        StationListBox& list = *main->lChannel;
+        const QRect area(list.viewport()->mapTo(main, QPoint()), list.viewport()->size());
+        const auto listPixels = [&] {
+            return main->screen()->grabWindow(main->winId()).toImage().copy(area);
+        };
+        for (int frame = 0; frame < 11; ++frame) {
+            main->Timer2Timer();
+            QTest::qWait(20);
+            if (frame % 4 != 3)
+                continue;
+            const QImage frames = listPixels();
+            main->repaint();
+            QCOMPARE(listPixels(), frames);
+        }
+        main->unsetactivchannel();
+        main->Timer1.start();
+        main->Timer2.start();
     }
 
     void videoSearchAddress_data() {

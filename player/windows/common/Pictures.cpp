@@ -1,0 +1,29 @@
+#include "windows/common/Pictures.h"
+
+#include <QPainter>
+
+namespace wavelux {
+
+QImage NewPicture(const QSize& size, qreal ratio, const QColor& fill) {
+    QImage picture((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(fill);
+    return picture;
+}
+
+bool PictureFits(const QImage& picture, const QSize& size, qreal ratio) {
+    return !picture.isNull() && picture.devicePixelRatio() == ratio &&
+           picture.size() == (QSizeF(size) * ratio).toSize();
+}
+
+void DrawPictureParts(QPainter& painter, const QImage& picture, const QRegion& region,
+                      const QPoint& origin) {
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect covered(origin, (QSizeF(picture.size()) / ratio).toSize());
+    for (const QRect& area : region& covered)
+        painter.drawImage(
+            area.topLeft(), picture,
+            QRectF(QPointF(area.topLeft() - origin) * ratio, QSizeF(area.size()) * ratio));
+}
+
+} // namespace wavelux

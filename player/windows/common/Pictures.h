@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QRegion>
+#include <QSize>
+
+class QPainter;
+
+namespace wavelux {
+
+// Pictures that widgets keep of their own drawing, so that a repaint copies
+// pixels instead of drawing them again. Sizes are in device-independent pixels.
+
+// A blank picture of `size` for a screen of `ratio`, filled with `fill`.
+QImage NewPicture(const QSize& size, qreal ratio, const QColor& fill);
+// Whether `picture` was made for `size` on a screen of `ratio`.
+bool PictureFits(const QImage& picture, const QSize& size, qreal ratio);
+// Copies the parts of `picture`, laid out with its corner at `origin`, that
+// lie in `region`.
+void DrawPictureParts(QPainter& painter, const QImage& picture, const QRegion& region,
+                      const QPoint& origin = QPoint());
+
+} // namespace wavelux
