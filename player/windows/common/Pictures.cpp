@@ -1,6 +1,7 @@
 #include "windows/common/Pictures.h"
 
 #include <QPainter>
+#include <QWidget>
 
 namespace wavelux {
 
@@ -24,6 +25,18 @@ void DrawPictureParts(QPainter& painter, const QImage& picture, const QRegion& r
         painter.drawImage(
             area.topLeft(), picture,
             QRectF(QPointF(area.topLeft() - origin) * ratio, QSizeF(area.size()) * ratio));
+}
+
+void PaintFromPicture(QWidget& widget, QImage& picture, const QRegion& region,
+                      const std::function<void(QPainter&)>& draw) {
+    const qreal ratio = widget.devicePixelRatioF();
+    if (!PictureFits(picture, widget.size(), ratio)) {
+        picture = NewPicture(widget.size(), ratio, Qt::transparent);
+        QPainter painter(&picture);
+        draw(painter);
+    }
+    QPainter painter(&widget);
+    DrawPictureParts(painter, picture, region);
 }
 
 } // namespace wavelux

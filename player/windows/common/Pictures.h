@@ -5,8 +5,10 @@
 #include <QPoint>
 #include <QRegion>
 #include <QSize>
+#include <functional>
 
 class QPainter;
+class QWidget;
 
 namespace wavelux {
 
@@ -21,5 +23,9 @@ bool PictureFits(const QImage& picture, const QSize& size, qreal ratio);
 // lie in `region`.
 void DrawPictureParts(QPainter& painter, const QImage& picture, const QRegion& region,
                       const QPoint& origin = QPoint());
+// Paints `region` of `widget` from `picture`, which `draw` makes on
+// transparent first when it is missing or made for another size or screen.
+void PaintFromPicture(QWidget& widget, QImage& picture, const QRegion& region,
+                      const std::function<void(QPainter&)>& draw);
 
 } // namespace wavelux

@@ -10,14 +10,8 @@
 namespace wavelux {
 
 void MainBackground::paintEvent(QPaintEvent* event) {
-    const qreal ratio = devicePixelRatioF();
-    if (!PictureFits(picture_, size(), ratio)) {
-        picture_ = NewPicture(size(), ratio, Qt::transparent);
-        QPainter painter(&picture_);
-        PaintBody(painter);
-    }
-    QPainter painter(this);
-    DrawPictureParts(painter, picture_, event->region());
+    PaintFromPicture(*this, picture_, event->region(),
+                     [this](QPainter& painter) { PaintBody(painter); });
 }
 
 void MainBackground::PaintBody(QPainter& painter) const {
@@ -38,8 +32,12 @@ GradientRect::GradientRect(QWidget* parent, std::initializer_list<Stop> stops, Q
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void GradientRect::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void GradientRect::paintEvent(QPaintEvent* event) {
+    PaintFromPicture(*this, picture_, event->region(),
+                     [this](QPainter& painter) { PaintFade(painter); });
+}
+
+void GradientRect::PaintFade(QPainter& painter) const {
     QLinearGradient fill(0, 0, width(), 0);
     for (const auto& stop : stops_)
         fill.setColorAt(stop.at, stop.color);

@@ -22,7 +22,8 @@ private:
 };
 
 // A rectangle filled with a horizontal gradient, optionally stroked on its
-// right side; the title bar uses two to fade the marquee's ends.
+// right side; the title bar uses two to fade the marquee's ends. Drawn once
+// per size, as the marquee moves beneath it on every step.
 class GradientRect : public QWidget {
 public:
     struct Stop {
@@ -35,8 +36,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void PaintFade(QPainter& painter) const;
+
     std::vector<Stop> stops_;
     QColor rightStroke_;
+    QImage picture_;
 };
 
 } // namespace wavelux

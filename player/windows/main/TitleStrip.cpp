@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace wavelux {
 
@@ -22,8 +23,8 @@ TitleStrip::TitleStrip(QWidget* parent)
     : QWidget(parent) {
     // The strip paints all of its own pixels: nothing beneath is drawn again.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    labels_[First] = {QString(), {kFirstStart, true}, 37, false, {}, {}};
-    labels_[Second] = {QString(), {kMarqueeParked, false}, 111, false, {}, {}};
+    labels_[First] = {QString(), {kFirstStart, true}, 37, false, {}, {}, {}};
+    labels_[Second] = {QString(), {kMarqueeParked, false}, 111, false, {}, {}, {}};
 }
 
 QRect TitleStrip::LabelRect(Label label) const {
@@ -84,30 +85,78 @@ void TitleStrip::paintEvent(QPaintEvent* event) {
         const Entry& text = labels_[label];
         return text.shown && !text.text.isEmpty() && LabelRect(label).intersects(dirty);
     };
-    // Where the labels overlap, the first's glyphs lie over the second's; a
-    // copied picture would hide those, so such a paint draws the texts.
-    const bool overlap =
-        drawn(First) && drawn(Second) && (LabelRect(First) & LabelRect(Second)).intersects(dirty);
-    // The second text lies beneath the first, as it always did.
+    if (drawn(First) && drawn(Second) && (LabelRect(First) & LabelRect(Second)).intersects(dirty)) {
+        PaintOverlapping(painter, event->region());
+        return;
+    }
     for (Label label : {Second, First}) {
         if (!drawn(label))
             continue;
         Entry& text = labels_[label];
-        const QRect area = LabelRect(label);
         Prepare(text);
-        if (!overlap)
-            DrawPictureParts(painter, text.picture, event->region(), area.topLeft());
-        else if (text.layout)
-            DrawLayout(painter, *text.layout, area);
-        else
-            DrawText(painter, text, area);
+        DrawPictureParts(painter, text.picture, event->region(), LabelRect(label).topLeft());
     }
+}
+
+QRegion TitleStrip::InkIn(Label label, const QRect& span) const {
+    const Entry& text = labels_[label];
+    const QRect area = LabelRect(label);
+    QRegion inked;
+    const int from = std::max(span.left(), area.left());
+    const int to = std::min(span.right(), area.right());
+    for (int x = from; x <= to;) {
+        const auto inkAt = [&](int column) {
+            const size_t at = size_t(column - area.left());
+            return at < text.ink.size() && text.ink[at];
+        };
+        if (!inkAt(x)) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end + 1 <= to && inkAt(end + 1))
+            ++end;
+        inked += QRect(x, span.top(), end - x + 1, span.height());
+        x = end + 1;
+    }
+    return inked;
+}
+
+void TitleStrip::PaintOverlapping(QPainter& painter, const QRegion& dirty) {
+    Entry& firstText = labels_[First];
+    Entry& secondText = labels_[Second];
+    Prepare(firstText);
+    Prepare(secondText);
+    const QRect first = LabelRect(First);
+    const QRect second = LabelRect(Second);
+    const QRect shared = first & second;
+    const QRegion firstInk = InkIn(First, shared);
+    const QRegion bothInk = firstInk & InkIn(Second, shared);
+    // Where one text alone left ink, its picture holds the pixels of both
+    // drawings: the second lies beneath, the first over it where it inked.
+    DrawPictureParts(painter, secondText.picture, (dirty & second) - bothInk, second.topLeft());
+    const QRegion firstShows = QRegion(first) - (QRegion(shared) - firstInk) - bothInk;
+    DrawPictureParts(painter, firstText.picture, dirty & firstShows, first.topLeft());
+    // Where both did, the first's glyphs blend into the second's: drawn.
+    const QRegion blended = dirty & bothInk;
+    if (blended.isEmpty())
+        return;
+    painter.save();
+    painter.setClipRegion(blended);
+    for (Label label : {Second, First}) {
+        const Entry& text = labels_[label];
+        if (text.layout)
+            DrawLayout(painter, *text.layout, LabelRect(label));
+        else
+            DrawText(painter, text, LabelRect(label));
+    }
+    painter.restore();
 }
 
 void TitleStrip::DrawText(QPainter& painter, const Entry& text, const QRect& area) {
     painter.save();
     painter.setPen(QColor::fromRgba(kTextColour));
-    painter.setClipRect(area);
+    painter.setClipRect(area, Qt::IntersectClip);
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight, text.text);
     painter.restore();
 }
@@ -115,7 +164,7 @@ void TitleStrip::DrawText(QPainter& painter, const Entry& text, const QRect& are
 void TitleStrip::DrawLayout(QPainter& painter, const QTextLayout& layout, const QRect& area) {
     painter.save();
     painter.setPen(QColor::fromRgba(kTextColour));
-    painter.setClipRect(area);
+    painter.setClipRect(area, Qt::IntersectClip);
     // Centred as a one-line text in a box is.
     const qreal lineHeight = layout.lineAt(0).height();
     layout.draw(&painter, QPointF(area.x(), area.y() + (area.height() - lineHeight) / 2));
@@ -140,6 +189,18 @@ void TitleStrip::Prepare(Entry& text) {
     painter.setFont(font());
     DrawText(painter, text, area);
     painter.end();
+    // A device pixel marks every column it touches.
+    text.ink.assign(size_t(size.width()), false);
+    for (int y = 0; y < text.picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(text.picture.constScanLine(y));
+        for (int x = 0; x < text.picture.width(); ++x) {
+            if (line[x] == kStripColour)
+                continue;
+            const int last = std::min(int(std::ceil((x + 1) / ratio)), size.width()) - 1;
+            for (int column = int(x / ratio); column <= last; ++column)
+                text.ink[size_t(column)] = true;
+        }
+    }
 
     auto layout = std::make_shared<QTextLayout>(text.text, font(), this);
     QTextOption option;

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace wavelux {
 
@@ -51,7 +52,9 @@ private:
         // The text as drawn on the strip's white, made on first need: a step
         // copies pixels instead of shaping the text again.
         QImage picture;
-        // The text shaped once, for where the two labels overlap; kept only
+        // For each column of the picture, whether the text left any ink in it.
+        std::vector<bool> ink;
+        // The text shaped once, for the columns where both texts inked; kept only
         // when it draws the very pixels of the plain drawing.
         std::shared_ptr<QTextLayout> layout;
     };
@@ -62,6 +65,11 @@ private:
     static void DrawLayout(QPainter& painter, const QTextLayout& layout, const QRect& area);
     // Makes the text's picture and layout when they are missing or stale.
     void Prepare(Entry& text);
+    // The columns of `span` where a text left ink, in the strip's coordinates.
+    QRegion InkIn(Label label, const QRect& span) const;
+    // Paints where the two labels overlap, the second beneath the first:
+    // copied from their pictures except where both texts left ink.
+    void PaintOverlapping(QPainter& painter, const QRegion& dirty);
 
     std::array<Entry, 2> labels_;
 };

@@ -290,26 +290,25 @@ private slots:
     // is what drawing the two texts plainly shows, at every step of the run,
     // where the labels overlap too.
     void titleStripDrawsAsPlainText_data() {
+        // Every step is compared: the labels overlap in several ways in a lap.
         QTest::addColumn<QString>("title");
-        QTest::addColumn<QList<int>>("steps");
+        QTest::addColumn<int>("steps");
         QTest::newRow("a long title, overlapping while parked")
             << QStringLiteral("Очень длинное название трека: Artist feat. Somebody - Version")
-            << QList<int>{0, 1, 40, 200, 420, 560, 700};
-        QTest::newRow("a short title") << QStringLiteral("Short") << QList<int>{0, 30, 90, 160};
-        QTest::newRow("two lines") << QStringLiteral("Line one\nline two") << QList<int>{0, 50};
-        QTest::newRow("right-to-left letters")
-            << QStringLiteral("שלום - Hello عالم") << QList<int>{0, 25, 120};
+            << 900;
+        QTest::newRow("a short title") << QStringLiteral("Short") << 400;
+        QTest::newRow("two lines") << QStringLiteral("Line one\nline two") << 50;
+        QTest::newRow("right-to-left letters") << QStringLiteral("שלום - Hello عالم") << 400;
     }
 
     void titleStripDrawsAsPlainText() {
         QFETCH(QString, title);
-        QFETCH(QList<int>, steps);
+        QFETCH(int, steps);
         main->Timer2.stop();
         main->OnPlayerStatus(PlayerStatus::NewTitle, 0, title);
         TitleStrip& strip = *main->Titles;
-        int done = 0;
-        for (int step : steps) {
-            for (; done < step; ++done)
+        for (int step = 0; step <= steps; ++step) {
+            if (step > 0)
                 strip.Step();
             QImage shown(strip.size(), QImage::Format_ARGB32_Premultiplied);
             shown.fill(Qt::transparent);
