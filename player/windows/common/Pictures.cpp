@@ -27,14 +27,20 @@ void DrawPictureParts(QPainter& painter, const QImage& picture, const QRegion& r
             QRectF(QPointF(area.topLeft() - origin) * ratio, QSizeF(area.size()) * ratio));
 }
 
+bool RefreshPicture(const QWidget& widget, QImage& picture,
+                    const std::function<void(QPainter&)>& draw) {
+    const qreal ratio = widget.devicePixelRatioF();
+    if (PictureFits(picture, widget.size(), ratio))
+        return false;
+    picture = NewPicture(widget.size(), ratio, Qt::transparent);
+    QPainter painter(&picture);
+    draw(painter);
+    return true;
+}
+
 void PaintFromPicture(QWidget& widget, QImage& picture, const QRegion& region,
                       const std::function<void(QPainter&)>& draw) {
-    const qreal ratio = widget.devicePixelRatioF();
-    if (!PictureFits(picture, widget.size(), ratio)) {
-        picture = NewPicture(widget.size(), ratio, Qt::transparent);
-        QPainter painter(&picture);
-        draw(painter);
-    }
+    RefreshPicture(widget, picture, draw);
     QPainter painter(&widget);
     DrawPictureParts(painter, picture, region);
 }

@@ -23,8 +23,11 @@ bool PictureFits(const QImage& picture, const QSize& size, qreal ratio);
 // lie in `region`.
 void DrawPictureParts(QPainter& painter, const QImage& picture, const QRegion& region,
                       const QPoint& origin = QPoint());
-// Paints `region` of `widget` from `picture`, which `draw` makes on
-// transparent first when it is missing or made for another size or screen.
+// Makes `picture` for `widget` with `draw`, on transparent, when it is
+// missing or was made for another size or screen; true when it was made.
+bool RefreshPicture(const QWidget& widget, QImage& picture,
+                    const std::function<void(QPainter&)>& draw);
+// Paints `region` of `widget` from `picture`, refreshed first.
 void PaintFromPicture(QWidget& widget, QImage& picture, const QRegion& region,
                       const std::function<void(QPainter&)>& draw);
 

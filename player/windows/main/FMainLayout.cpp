@@ -129,6 +129,7 @@ void TMain::BuildPlayerBar() {
                                    {1, QColor(255, 255, 255)}},
                                   QColor::fromRgba(0xFFCDCDCD));
     Place(Rectangle2, "Rectangle2", {218 - 75, 1, 75, 18});
+    Titles->SetCovers({Rectangle1, Rectangle2});
     youtube = MakeButton(bgtitlebar, "youtube", {195, 2, 16, 15}, "youtubeStyle1");
     recmig = MakePicture(bgtitlebar, "recmig", {1, 1, 18, 18}, ":/look/icons/recmig.svg");
     recmig->setAttribute(Qt::WA_TransparentForMouseEvents);

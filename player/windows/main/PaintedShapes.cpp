@@ -33,8 +33,28 @@ GradientRect::GradientRect(QWidget* parent, std::initializer_list<Stop> stops, Q
 }
 
 void GradientRect::paintEvent(QPaintEvent* event) {
-    PaintFromPicture(*this, picture_, event->region(),
-                     [this](QPainter& painter) { PaintFade(painter); });
+    OpaqueArea();
+    QPainter painter(this);
+    DrawPictureParts(painter, picture_, event->region());
+}
+
+QRegion GradientRect::OpaqueArea() {
+    if (!RefreshPicture(*this, picture_, [this](QPainter& painter) { PaintFade(painter); }))
+        return opaqueArea_;
+    // Whole columns only: the fade runs across, the stroke down.
+    const qreal ratio = picture_.devicePixelRatio();
+    opaqueArea_ = QRegion();
+    for (int x = 0; x < width(); ++x) {
+        const QRect device =
+            QRectF(x * ratio, 0, ratio, picture_.height()).toAlignedRect() & picture_.rect();
+        bool opaque = !device.isEmpty();
+        for (int y = device.top(); opaque && y <= device.bottom(); ++y)
+            for (int column = device.left(); opaque && column <= device.right(); ++column)
+                opaque = qAlpha(picture_.pixel(column, y)) == 255;
+        if (opaque)
+            opaqueArea_ += QRect(x, 0, 1, height());
+    }
+    return opaqueArea_;
 }
 
 void GradientRect::PaintFade(QPainter& painter) const {

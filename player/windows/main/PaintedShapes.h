@@ -32,6 +32,10 @@ public:
     };
     GradientRect(QWidget* parent, std::initializer_list<Stop> stops, QColor rightStroke = {});
 
+    // Where it is fully opaque, in its own coordinates: what lies beneath
+    // there cannot be seen.
+    QRegion OpaqueArea();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -41,6 +45,7 @@ private:
     std::vector<Stop> stops_;
     QColor rightStroke_;
     QImage picture_;
+    QRegion opaqueArea_;
 };
 
 } // namespace wavelux

@@ -1,6 +1,7 @@
 #include "windows/main/TitleStrip.h"
 
 #include "windows/common/Pictures.h"
+#include "windows/main/PaintedShapes.h"
 
 #include <QEvent>
 #include <QPaintEvent>
@@ -62,19 +63,26 @@ void TitleStrip::Step() {
     MarqueeLabel first = labels_[First].place;
     MarqueeLabel second = labels_[Second].place;
     StepMarquee(first, second, labels_[First].width);
-    Move(First, first);
-    Move(Second, second);
+    const QRegion shown = ShownArea();
+    Move(First, first, shown);
+    Move(Second, second, shown);
 }
 
-void TitleStrip::Move(Label label, MarqueeLabel place) {
+QRegion TitleStrip::ShownArea() const {
+    QRegion shown(rect());
+    for (GradientRect* cover : covers_)
+        if (cover->isVisible() && cover->parentWidget() == parentWidget())
+            shown -= cover->OpaqueArea().translated(cover->pos() - pos());
+    return shown;
+}
+
+void TitleStrip::Move(Label label, MarqueeLabel place, const QRegion& shown) {
     Entry& text = labels_[label];
     const bool moved = text.place.offset != place.offset;
     const QRect before = LabelRect(label);
     text.place = place;
-    if (moved && text.shown && !text.text.isEmpty()) {
-        update(before & rect());
-        update(LabelRect(label) & rect());
-    }
+    if (moved && text.shown && !text.text.isEmpty())
+        update(shown & (QRegion(before) | LabelRect(label)));
 }
 
 void TitleStrip::paintEvent(QPaintEvent* event) {

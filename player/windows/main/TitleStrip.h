@@ -12,6 +12,8 @@
 
 namespace wavelux {
 
+class GradientRect;
+
 // The two title texts of the marquee, drawn by hand on the strip's white, so
 // that a step repaints only the spans of the texts that moved and none of the
 // styled panels below. Texts are plain text, never markup. Main thread only.
@@ -32,6 +34,9 @@ public:
     void LayOut();
     // One step of the marquee; nothing moves while the first text is empty.
     void Step();
+    // Fades laid over the strip: a step repaints nothing where they are
+    // opaque, since no change shows there.
+    void SetCovers(std::vector<GradientRect*> covers) { covers_ = std::move(covers); }
 
     MarqueeLabel Place(Label label) const { return labels_[label].place; }
     int LabelWidth(Label label) const { return labels_[label].width; }
@@ -59,7 +64,9 @@ private:
         std::shared_ptr<QTextLayout> layout;
     };
 
-    void Move(Label label, MarqueeLabel place);
+    void Move(Label label, MarqueeLabel place, const QRegion& shown);
+    // The strip less what opaque covers hide.
+    QRegion ShownArea() const;
     // Draws a text's label at its place, as it lies on the strip.
     static void DrawText(QPainter& painter, const Entry& text, const QRect& area);
     static void DrawLayout(QPainter& painter, const QTextLayout& layout, const QRect& area);
@@ -72,6 +79,7 @@ private:
     void PaintOverlapping(QPainter& painter, const QRegion& dirty);
 
     std::array<Entry, 2> labels_;
+    std::vector<GradientRect*> covers_;
 };
 
 } // namespace wavelux

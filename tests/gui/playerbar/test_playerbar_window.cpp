@@ -30,10 +30,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 using namespace wavelux;
@@ -46,6 +48,25 @@ constexpr QRgb kBar = 0xFFADADAD;
 // 3000 Hz in 256 samples at 44.1 or 48 kHz: FFT bin 17 or 16, bar 12 or 11.
 constexpr int kToneHz = 3000;
 constexpr int kToneBar = 12;
+
+// Tells of each event of one type that reaches the objects it watches.
+class EventSpy : public QObject {
+public:
+    EventSpy(QEvent::Type type, std::function<void(QObject*)> seen)
+        : type_(type)
+        , seen_(std::move(seen)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == type_)
+            seen_(watched);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void(QObject*)> seen_;
+};
 
 int BarPixels(const QImage& picture) {
     int count = 0;
@@ -334,25 +355,47 @@ private slots:
         main->Timer2.start();
     }
 
-    // A frame of the playing marker repaints its cell alone: the list then
-    // shows what a repaint of the whole window shows.
-    void playingMarkerFramesMatchAWholeRepaint() {
+    // A frame of the marquee and the playing marker repaints only what moved:
+    // the title bar and the list then show what a repaint of the whole
+    // window shows.
+    void marqueeAndMarkerFramesMatchAWholeRepaint() {
         main->Timer1.stop();
         main->Timer2.stop();
         main->setact(0, QStringLiteral("FChannels"));
+        main->OnPlayerStatus(PlayerStatus::NewTitle, 0,
+                             QStringLiteral("Artist feat. Somebody - A Title Long Enough To Run"));
         StationListBox& list = *main->lChannel;
-        const QRect area(list.viewport()->mapTo(main, QPoint()), list.viewport()->size());
-        const auto listPixels = [&] {
-            return main->screen()->grabWindow(main->winId()).toImage().copy(area);
+        const auto areaOf = [this](QWidget* widget) {
+            return QRect(widget->mapTo(main, QPoint()), widget->size());
         };
-        for (int frame = 0; frame < 11; ++frame) {
+        QSet<QObject*> painted;
+        EventSpy spy(QEvent::Paint, [&painted](QObject* watched) { painted.insert(watched); });
+        list.viewport()->installEventFilter(&spy);
+        main->Titles->installEventFilter(&spy);
+        const QRect listArea = areaOf(list.viewport());
+        const QRect titleArea = areaOf(main->bgtitlebar);
+        const auto pixels = [&] {
+            const QImage window = main->screen()->grabWindow(main->winId()).toImage();
+            return std::pair{window.copy(listArea), window.copy(titleArea)};
+        };
+        for (int frame = 0; frame < 400; ++frame) {
             main->Timer2Timer();
-            QTest::qWait(20);
-            if (frame % 4 != 3)
+            QTest::qWait(frame % 37 == 36 ? 20 : 0);
+            if (frame % 37 != 36)
                 continue;
-            const QImage frames = listPixels();
-            main->repaint();
-            QCOMPARE(listPixels(), frames);
+            const auto frames = pixels();
+            // Every widget repainted: an update of the window alone leaves
+            // its opaque children as they are.
+            painted.clear();
+            main->update();
+            for (QWidget* widget : main->findChildren<QWidget*>())
+                widget->update();
+            QTRY_VERIFY(painted.contains(main->Titles));
+            QTRY_VERIFY(painted.contains(list.viewport()));
+            const auto whole = pixels();
+            QVERIFY2(frames.first == whole.first, qPrintable(QString("list, frame %1").arg(frame)));
+            QVERIFY2(frames.second == whole.second,
+                     qPrintable(QString("title, frame %1").arg(frame)));
         }
         main->unsetactivchannel();
         main->Timer1.start();
