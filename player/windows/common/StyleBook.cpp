@@ -26,7 +26,11 @@ void Place(QWidget* widget, const char* name, QRect geometry) {
 
 QPushButton* MakeButton(QWidget* parent, const char* name, QRect geometry, const char* look,
                         bool toggle) {
-    auto* button = new QPushButton(parent);
+    return SetUpButton(new QPushButton(parent), name, geometry, look, toggle);
+}
+
+QPushButton* SetUpButton(QPushButton* button, const char* name, QRect geometry, const char* look,
+                         bool toggle) {
     Place(button, name, geometry);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);

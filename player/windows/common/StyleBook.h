@@ -18,6 +18,9 @@ void SetLook(QWidget* widget, const char* look);
 // button would toggle it a second time), hand cursor, optional look and toggle.
 QPushButton* MakeButton(QWidget* parent, const char* name, QRect geometry, const char* look,
                         bool toggle = false);
+// Sets up `button` as MakeButton does one of its own.
+QPushButton* SetUpButton(QPushButton* button, const char* name, QRect geometry, const char* look,
+                         bool toggle = false);
 
 // Names a child and places it, in parent coordinates.
 void Place(QWidget* widget, const char* name, QRect geometry);

@@ -1,4 +1,5 @@
 // The main window's control tree, in drawing order (later siblings on top).
+#include "windows/common/CachedButton.h"
 #include "windows/common/FilterCombo.h"
 #include "windows/common/StyleBook.h"
 #include "windows/main/DockLayout.h"
@@ -130,7 +131,9 @@ void TMain::BuildPlayerBar() {
                                   QColor::fromRgba(0xFFCDCDCD));
     Place(Rectangle2, "Rectangle2", {218 - 75, 1, 75, 18});
     Titles->SetCovers({Rectangle1, Rectangle2});
-    youtube = MakeButton(bgtitlebar, "youtube", {195, 2, 16, 15}, "youtubeStyle1");
+    // It lies over the marquee: every step repaints it.
+    youtube =
+        SetUpButton(new CachedButton(bgtitlebar), "youtube", {195, 2, 16, 15}, "youtubeStyle1");
     recmig = MakePicture(bgtitlebar, "recmig", {1, 1, 18, 18}, ":/look/icons/recmig.svg");
     recmig->setAttribute(Qt::WA_TransparentForMouseEvents);
     recmig->hide();

@@ -33,14 +33,23 @@ GradientRect::GradientRect(QWidget* parent, std::initializer_list<Stop> stops, Q
 }
 
 void GradientRect::paintEvent(QPaintEvent* event) {
-    OpaqueArea();
+    Refresh();
     QPainter painter(this);
     DrawPictureParts(painter, picture_, event->region());
 }
 
 QRegion GradientRect::OpaqueArea() {
+    // Asked on every marquee step: the picture of the last paint serves
+    // unless the size changed since (a new screen repaints it first).
+    if (picture_.isNull() ||
+        (QSizeF(picture_.size()) / picture_.devicePixelRatio()).toSize() != size())
+        Refresh();
+    return opaqueArea_;
+}
+
+void GradientRect::Refresh() {
     if (!RefreshPicture(*this, picture_, [this](QPainter& painter) { PaintFade(painter); }))
-        return opaqueArea_;
+        return;
     // Whole columns only: the fade runs across, the stroke down.
     const qreal ratio = picture_.devicePixelRatio();
     opaqueArea_ = QRegion();
@@ -54,7 +63,6 @@ QRegion GradientRect::OpaqueArea() {
         if (opaque)
             opaqueArea_ += QRect(x, 0, 1, height());
     }
-    return opaqueArea_;
 }
 
 void GradientRect::PaintFade(QPainter& painter) const {

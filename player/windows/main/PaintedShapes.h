@@ -41,6 +41,8 @@ protected:
 
 private:
     void PaintFade(QPainter& painter) const;
+    // Makes the picture and its opaque area when they are missing or stale.
+    void Refresh();
 
     std::vector<Stop> stops_;
     QColor rightStroke_;

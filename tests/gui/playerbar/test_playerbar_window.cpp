@@ -9,6 +9,7 @@
 #include "IcyServer.h"
 #include "LoopbackHttpServer.h"
 #include "PrivateUser.h"
+#include "RealInput.h"
 #include "audio/AudioLibrary.h"
 #include "platform/UrlOpener.h"
 #include "windows/Forms.h"
@@ -398,6 +399,32 @@ private slots:
                      qPrintable(QString("title, frame %1").arg(frame)));
         }
         main->unsetactivchannel();
+        main->Timer1.start();
+        main->Timer2.start();
+    }
+
+    // The video button over the marquee keeps pictures of its looks: the
+    // pointer over it still shows the hover look, and leaving it the plain one.
+    void videoButtonHoverLook() {
+        main->Timer1.stop();
+        main->Timer2.stop();
+        QWidget* button = main->youtube;
+        const QRect area(button->mapTo(main, QPoint()), button->size());
+        const auto pixels = [&] {
+            return main->screen()->grabWindow(main->winId()).toImage().copy(area);
+        };
+        MoveTo(main->bgEqual);
+        QTRY_VERIFY(!button->underMouse());
+        QTest::qWait(50);
+        const QImage plain = pixels();
+        for (int round = 0; round < 2; ++round) {
+            MoveTo(button);
+            QTRY_VERIFY(button->underMouse());
+            QTRY_VERIFY(pixels() != plain);
+            MoveTo(main->bgEqual);
+            QTRY_VERIFY(!button->underMouse());
+            QTRY_COMPARE(pixels(), plain);
+        }
         main->Timer1.start();
         main->Timer2.start();
     }
