@@ -89,8 +89,11 @@ bool SpectrumAnalyser::magnitudes(float* out, std::int64_t atPts) const {
 
 void SpectrumAnalyser::transform(const float* samples, float* out) {
     const Fft& f = fft();
-    std::unique_ptr<float, FftwFree> in(fftwf_alloc_real(kSize));
-    std::unique_ptr<fftwf_complex, FftwFree> spectrum(fftwf_alloc_complex(kBins + 1));
+    // Kept for the thread: two aligned allocations a frame cost about as much
+    // as the transform.
+    thread_local const std::unique_ptr<float, FftwFree> in(fftwf_alloc_real(kSize));
+    thread_local const std::unique_ptr<fftwf_complex, FftwFree> spectrum(
+        fftwf_alloc_complex(kBins + 1));
     for (int i = 0; i < kSize; ++i)
         in.get()[i] = samples[i] * f.window[i];
     fftwf_execute_dft_r2c(f.plan, in.get(), spectrum.get());

@@ -52,6 +52,7 @@ void GradientRect::Refresh() {
         return;
     // Whole columns only: the fade runs across, the stroke down.
     const qreal ratio = picture_.devicePixelRatio();
+    ++opaqueAreaVersion_;
     opaqueArea_ = QRegion();
     for (int x = 0; x < width(); ++x) {
         const QRect device =

@@ -35,6 +35,8 @@ public:
     // Where it is fully opaque, in its own coordinates: what lies beneath
     // there cannot be seen.
     QRegion OpaqueArea();
+    // Changes whenever the opaque area is taken anew.
+    int OpaqueAreaVersion() const { return opaqueAreaVersion_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +50,7 @@ private:
     QColor rightStroke_;
     QImage picture_;
     QRegion opaqueArea_;
+    int opaqueAreaVersion_ = 0;
 };
 
 } // namespace wavelux

@@ -63,26 +63,38 @@ void TitleStrip::Step() {
     MarqueeLabel first = labels_[First].place;
     MarqueeLabel second = labels_[Second].place;
     StepMarquee(first, second, labels_[First].width);
-    const QRegion shown = ShownArea();
-    Move(First, first, shown);
-    Move(Second, second, shown);
+    // One update for both labels: each is a trip through the repaint manager.
+    const QRect changed = Move(First, first) | Move(Second, second);
+    if (!changed.isEmpty())
+        update(ShownArea() & changed);
 }
 
-QRegion TitleStrip::ShownArea() const {
-    QRegion shown(rect());
+QRegion TitleStrip::ShownArea() {
+    std::vector<CoverPlace> places;
+    places.reserve(covers_.size() + 1);
+    places.push_back({geometry(), true, 0});
     for (GradientRect* cover : covers_)
-        if (cover->isVisible() && cover->parentWidget() == parentWidget())
-            shown -= cover->OpaqueArea().translated(cover->pos() - pos());
-    return shown;
+        places.push_back({cover->geometry(),
+                          cover->isVisible() && cover->parentWidget() == parentWidget(),
+                          cover->OpaqueAreaVersion()});
+    if (places == shownAt_)
+        return shown_;
+    shown_ = QRegion(rect());
+    for (size_t at = 0; at < covers_.size(); ++at)
+        if (places[at + 1].visible)
+            shown_ -= covers_[at]->OpaqueArea().translated(covers_[at]->pos() - pos());
+    shownAt_ = std::move(places);
+    return shown_;
 }
 
-void TitleStrip::Move(Label label, MarqueeLabel place, const QRegion& shown) {
+QRect TitleStrip::Move(Label label, MarqueeLabel place) {
     Entry& text = labels_[label];
     const bool moved = text.place.offset != place.offset;
     const QRect before = LabelRect(label);
     text.place = place;
-    if (moved && text.shown && !text.text.isEmpty())
-        update(shown & (QRegion(before) | LabelRect(label)));
+    if (!moved || !text.shown || text.text.isEmpty())
+        return QRect();
+    return (before | LabelRect(label)) & rect();
 }
 
 void TitleStrip::paintEvent(QPaintEvent* event) {

@@ -64,9 +64,11 @@ private:
         std::shared_ptr<QTextLayout> layout;
     };
 
-    void Move(Label label, MarqueeLabel place, const QRegion& shown);
-    // The strip less what opaque covers hide.
-    QRegion ShownArea() const;
+    // Moves a label; the part of the strip to paint again.
+    QRect Move(Label label, MarqueeLabel place);
+    // The strip less what opaque covers hide; taken again only after the
+    // strip or a cover moved, resized, showed, hid or was drawn anew.
+    QRegion ShownArea();
     // Draws a text's label at its place, as it lies on the strip.
     static void DrawText(QPainter& painter, const Entry& text, const QRect& area);
     static void DrawLayout(QPainter& painter, const QTextLayout& layout, const QRect& area);
@@ -80,6 +82,14 @@ private:
 
     std::array<Entry, 2> labels_;
     std::vector<GradientRect*> covers_;
+    struct CoverPlace {
+        QRect geometry;
+        bool visible = false;
+        int version = 0;
+        bool operator==(const CoverPlace&) const = default;
+    };
+    std::vector<CoverPlace> shownAt_;
+    QRegion shown_;
 };
 
 } // namespace wavelux
