@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
 
 namespace wavelux {
 
@@ -39,24 +40,72 @@ void StationListBox::AnimationStep() {
         for (int row = 0; row < rows_->rowCount(); ++row) {
             const QModelIndex index = rows_->index(row);
             if (index.data(StationListModel::ActiveRole).toBool())
-                markerCells_.push_back(StationRowDelegate::MarkerRect(
-                    visualRect(index), index.data(StationListModel::HasFavoriteBoxRole).toBool()));
+                markerCells_.push_back(
+                    {StationRowDelegate::MarkerRect(
+                         visualRect(index),
+                         index.data(StationListModel::HasFavoriteBoxRole).toBool()),
+                     QPersistentModelIndex(index)});
         }
         activeRowsStale_ = false;
         markersPlacement_ = placement;
     }
     // Only the marker cells of the visible playing rows are repainted.
-    for (const QRect& cell : markerCells_)
-        if (cell.intersects(shown))
-            viewport()->update(cell);
+    for (const MarkerCell& marker : markerCells_)
+        if (marker.cell.intersects(shown))
+            viewport()->update(marker.cell);
 }
 
 void StationListBox::paintEvent(QPaintEvent* event) {
     // A frame of the playing marker repaints its cells only: the rows draw no
     // texts there.
     delegate_->SetExposed(event->region());
-    QListView::paintEvent(event);
+    if (!PaintMarkerCells(event->region()))
+        QListView::paintEvent(event);
     delegate_->SetExposed(QRegion());
+}
+
+bool StationListBox::PaintMarkerCells(const QRegion& region) {
+    // With the pointer over the list a row may be drawn hot: the view
+    // knows which.
+    const QRect placement(QPoint(horizontalOffset(), verticalOffset()), viewport()->size());
+    if (activeRowsStale_ || placement != markersPlacement_ || pointerInside_ ||
+        viewport()->underMouse())
+        return false;
+    QRegion cells;
+    for (const MarkerCell& marker : markerCells_)
+        cells += marker.cell;
+    if (!(region - cells).isEmpty())
+        return false;
+    // Only the rows of these cells lie there: they are drawn as the view
+    // draws them, without its walk over every row in sight.
+    QPainter painter(viewport());
+    for (const MarkerCell& marker : markerCells_) {
+        if (!marker.row.isValid() || !region.intersects(marker.cell))
+            continue;
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = visualRect(marker.row);
+        delegate_->paint(&painter, option, marker.row);
+    }
+    return true;
+}
+
+bool StationListBox::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::MouseMove:
+        pointerInside_ = true;
+        break;
+    case QEvent::Leave:
+    case QEvent::HoverLeave:
+        pointerInside_ = false;
+        break;
+    default:
+        break;
+    }
+    return QListView::viewportEvent(event);
 }
 
 void StationListBox::SetRows(StationListModel* model) {

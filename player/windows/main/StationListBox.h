@@ -3,6 +3,7 @@
 #include "windows/main/StationRowDelegate.h"
 
 #include <QListView>
+#include <QPersistentModelIndex>
 #include <vector>
 
 namespace wavelux {
@@ -45,8 +46,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
+    // Paints a region that lies in the marker cells alone; false otherwise.
+    bool PaintMarkerCells(const QRegion& region);
     StationRowDelegate::Element ElementAt(const QPoint& point, int* row) const;
 
     StationListModel* rows_ = nullptr;
@@ -54,9 +58,15 @@ private:
     bool animating_ = false;
     // The marker cells of the playing rows, in the view, and the scrolling
     // and size of the view they were taken at.
-    std::vector<QRect> markerCells_;
+    struct MarkerCell {
+        QRect cell;
+        QPersistentModelIndex row;
+    };
+    std::vector<MarkerCell> markerCells_;
     QRect markersPlacement_;
     bool activeRowsStale_ = true;
+    // Whether the pointer was last seen over the rows.
+    bool pointerInside_ = false;
     int frame_ = 0;
     StationRowDelegate::Element pressed_ = StationRowDelegate::Element::None;
     int pressedRow_ = -1;

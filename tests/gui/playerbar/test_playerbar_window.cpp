@@ -379,7 +379,23 @@ private slots:
             const QImage window = main->screen()->grabWindow(main->winId()).toImage();
             return std::pair{window.copy(listArea), window.copy(titleArea)};
         };
+        // The pointer over the playing row (its hover fill lies under the
+        // marker), then away from the list.
+        QModelIndex playing;
+        for (int row = 0; row < list.model()->rowCount() && !playing.isValid(); ++row)
+            if (list.model()->index(row, 0).data(StationListModel::ActiveRole).toBool())
+                playing = list.model()->index(row, 0);
+        QVERIFY(playing.isValid());
+        // The row's hot look is painted after the pointer came: let it land
+        // before the frames are compared.
+        const auto pointerTo = [&](QWidget* place, QPoint at) {
+            MoveTo(place, at);
+            QTest::qWait(50);
+        };
+        pointerTo(list.viewport(), list.visualRect(playing).center());
         for (int frame = 0; frame < 400; ++frame) {
+            if (frame == 200)
+                pointerTo(main->bgEqual, main->bgEqual->rect().center());
             main->Timer2Timer();
             QTest::qWait(frame % 37 == 36 ? 20 : 0);
             if (frame % 37 != 36)
