@@ -60,6 +60,34 @@ inline void Drag(const QWidget* control, QPoint by, std::optional<QPoint> from =
     Release(control, start + by);
 }
 
+// A drag on `control` by `by` on the screen, in small steps, for a window
+// that follows the pointer: each step is mapped from the screen anew.
+inline void DragFollowing(const QWidget* control, QPoint by,
+                          std::optional<QPoint> from = std::nullopt) {
+    QWindow* window = WindowOf(control);
+    const QPoint start = control->mapToGlobal(from.value_or(control->rect().center()));
+    const auto inWindow = [control](QPoint global) {
+        return control->window()->mapFromGlobal(global);
+    };
+    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(start));
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step)
+        QTest::mouseMove(window, inWindow(start + by * step / kSteps));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(start + by));
+}
+
+// A key held down: the first press, auto-repeated releases and presses as
+// the X server sends them, and the real release.
+inline void HoldKey(QWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                    const QString& text, int repeats) {
+    QTest::simulateEvent(window, true, key, modifiers, text, false);
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+        QTest::simulateEvent(window, false, key, modifiers, text, true);
+        QTest::simulateEvent(window, true, key, modifiers, text, true);
+    }
+    QTest::simulateEvent(window, false, key, modifiers, text, false);
+}
+
 // Typing into the window of `control`: the keys go to its focus widget.
 inline void Type(const QWidget* control, const QString& text) {
     for (const QChar letter : text)

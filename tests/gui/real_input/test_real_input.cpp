@@ -3,8 +3,8 @@
 // that hit-testing and every event filter take part. One table per window:
 // (control, input, expected outcome). Without a window manager the drags are
 // followed by hand, so where the window ends shows whether a press dragged.
-#include "InputDriver.h"
 #include "PrivateUser.h"
+#include "RealInput.h"
 #include "platform/UrlOpener.h"
 #include "windows/Forms.h"
 #include "windows/PlayerWindows.h"
@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace wavelux;
 using namespace wavelux::test;
@@ -55,7 +56,7 @@ struct Row {
     std::function<QString()> outcome;
     std::function<void()> setup = [] {
     };
-    QPoint place{-1, -1};
+    std::optional<QPoint> place = std::nullopt;
 };
 
 QString Flag(bool on, const char* yes, const char* no) {
@@ -131,16 +132,16 @@ class RealInputTest : public QObject {
     void send(QWidget* control, const Row& row) {
         switch (row.input) {
         case Input::Click:
-            ClickOn(control, row.place);
+            Click(control, row.place);
             break;
         case Input::Drag:
-            DragOn(control, kDragBy, row.place);
+            DragFollowing(control, kDragBy, row.place);
             break;
         case Input::DragAcrossText:
-            DragOn(control, QPoint(60, 0), row.place);
+            DragFollowing(control, QPoint(60, 0), row.place);
             break;
         case Input::ClickThenType:
-            ClickOn(control, row.place);
+            Click(control, row.place);
             for (char digit : {'1', '2'})
                 QTest::keyClick(WindowOf(control), digit);
             break;
@@ -175,7 +176,7 @@ class RealInputTest : public QObject {
 
     void showPage(const char* tab) {
         config->show();
-        ClickOn(in<QRadioButton>(config, tab));
+        Click(in<QRadioButton>(config, tab));
     }
 
     // ------------------------------------------------------------ main window
@@ -206,7 +207,7 @@ class RealInputTest : public QObject {
              [m] { return QStringLiteral("sounding at %1").arg(m->volbar->value()); },
              [m] {
                  m->volbar->setValue(60);
-                 ClickOn(m->obvoloff);
+                 Click(m->obvoloff);
              }},
             {"volbar: click near its left end", "volbar", Input::Click, "lowered, stays",
              [this, m] {
@@ -355,7 +356,7 @@ class RealInputTest : public QObject {
         auto remember = [c](const char* name, bool* slot, const char* tab) {
             return [c, name, slot, tab] {
                 c->show();
-                ClickOn(c->findChild<QRadioButton*>(QString::fromLatin1(tab)));
+                Click(c->findChild<QRadioButton*>(QString::fromLatin1(tab)));
                 *slot = c->findChild<QCheckBox*>(QString::fromLatin1(name))->isChecked();
             };
         };
@@ -368,14 +369,14 @@ class RealInputTest : public QObject {
         auto emptied = [c](const char* name, const char* tab) {
             return [c, name, tab] {
                 c->show();
-                ClickOn(c->findChild<QRadioButton*>(QString::fromLatin1(tab)));
+                Click(c->findChild<QRadioButton*>(QString::fromLatin1(tab)));
                 c->findChild<QLineEdit*>(QString::fromLatin1(name))->clear();
             };
         };
         auto page = [c](const char* tab) {
             return [c, tab] {
                 c->show();
-                ClickOn(c->findChild<QRadioButton*>(QString::fromLatin1(tab)));
+                Click(c->findChild<QRadioButton*>(QString::fromLatin1(tab)));
             };
         };
         auto text = [c](const char* name) {
@@ -386,7 +387,7 @@ class RealInputTest : public QObject {
         auto timeSet = [c](const char* tab, const char* name) {
             return [c, tab, name] {
                 c->show();
-                ClickOn(c->findChild<QRadioButton*>(QString::fromLatin1(tab)));
+                Click(c->findChild<QRadioButton*>(QString::fromLatin1(tab)));
                 c->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QStringLiteral("05"));
             };
         };
@@ -401,7 +402,7 @@ class RealInputTest : public QObject {
         auto aboutPage = [this, c] {
             opener.opened.clear();
             c->show();
-            ClickOn(c->bAboutusCfg);
+            Click(c->bAboutusCfg);
         };
         auto listOpen = [c](const char* name) {
             return [c, name] {
@@ -453,7 +454,7 @@ class RealInputTest : public QObject {
              },
              [c] {
                  c->show();
-                 ClickOn(c->bOsnovCfg);
+                 Click(c->bOsnovCfg);
                  c->eq[0]->SetValue(EqualizerSliderFlat);
              },
              QPoint(10, 3)},
@@ -464,7 +465,7 @@ class RealInputTest : public QObject {
              },
              [c] {
                  c->show();
-                 ClickOn(c->bOsnovCfg);
+                 Click(c->bOsnovCfg);
                  c->eq[9]->SetValue(EqualizerSliderFlat);
              }},
             {"bufbar: click near its right end", "bufbar", Input::Click, "changed, stays",
@@ -473,7 +474,7 @@ class RealInputTest : public QObject {
              },
              [c] {
                  c->show();
-                 ClickOn(c->bOsnovCfg);
+                 Click(c->bOsnovCfg);
                  c->bufbar->SetValue(1);
              },
              QPoint(190, 10)},
@@ -528,7 +529,7 @@ class RealInputTest : public QObject {
              [c] {
                  Forms::Budilnikchan->hide();
                  c->show();
-                 ClickOn(c->bPalnerCfg);
+                 Click(c->bPalnerCfg);
              }},
             {"bbstart: click", "bbstart", Input::Click, "alarm armed",
              [c] {
@@ -537,7 +538,7 @@ class RealInputTest : public QObject {
              [c] {
                  Forms::Budilnikchan->hide();
                  c->show();
-                 ClickOn(c->bPalnerCfg);
+                 Click(c->bPalnerCfg);
                  c->chBud->setChecked(true);
              }},
             // The countdown.
@@ -564,7 +565,7 @@ class RealInputTest : public QObject {
              },
              [c] {
                  c->show();
-                 ClickOn(c->bPalnerCfg);
+                 Click(c->bPalnerCfg);
                  c->chTim->setChecked(true);
                  c->ltHour->setText(QStringLiteral("05"));
              }},
@@ -633,7 +634,7 @@ private slots:
         if (QByteArray(row.control) == "bselectdir") {
             row.setup();
             ModalCloser closer;
-            ClickOn(config->bselectdir);
+            Click(config->bselectdir);
             QTest::qWait(50);
             QCOMPARE(closer.seen ? QStringLiteral("folder chooser opened")
                                  : QStringLiteral("no chooser"),
@@ -689,7 +690,7 @@ private slots:
                 typing->clearFocus();
         if (settingsInFront) {
             config->show();
-            ClickOn(config->bOsnovCfg);
+            Click(config->bOsnovCfg);
             front = config;
         }
         front->raise();
@@ -749,11 +750,11 @@ private slots:
         if (QWidget* typing = config->focusWidget())
             typing->clearFocus();
         if (tab == QLatin1String("cbSettinggsequal")) {
-            ClickOn(config->bOsnovCfg);
-            ClickOn(config->cbSettinggsequal);
+            Click(config->bOsnovCfg);
+            Click(config->cbSettinggsequal);
             config->cbSettinggsequal->hidePopup();
         } else {
-            ClickOn(config->findChild<QRadioButton*>(tab));
+            Click(config->findChild<QRadioButton*>(tab));
         }
         config->raise();
         config->activateWindow();
