@@ -41,8 +41,7 @@ void GradientRect::paintEvent(QPaintEvent* event) {
 QRegion GradientRect::OpaqueArea() {
     // Asked on every marquee step: the picture of the last paint serves
     // unless the size changed since (a new screen repaints it first).
-    if (picture_.isNull() ||
-        (QSizeF(picture_.size()) / picture_.devicePixelRatio()).toSize() != size())
+    if (picture_.isNull() || picture_.deviceIndependentSize() != QSizeF(size()))
         Refresh();
     return opaqueArea_;
 }

@@ -33,9 +33,7 @@ void StationListBox::AnimationStep() {
         return;
     // Where the markers lie is asked again only after the rows changed or the
     // view scrolled or resized: placing a row costs more than painting it.
-    const QRect shown = viewport()->rect();
-    const QRect placement(QPoint(horizontalOffset(), verticalOffset()), shown.size());
-    if (activeRowsStale_ || placement != markersPlacement_) {
+    if (!MarkerCellsHold()) {
         markerCells_.clear();
         for (int row = 0; row < rows_->rowCount(); ++row) {
             const QModelIndex index = rows_->index(row);
@@ -47,11 +45,11 @@ void StationListBox::AnimationStep() {
                      QPersistentModelIndex(index)});
         }
         activeRowsStale_ = false;
-        markersPlacement_ = placement;
+        markersPlacement_ = Placement();
     }
     // Only the marker cells of the visible playing rows are repainted.
     for (const MarkerCell& marker : markerCells_)
-        if (marker.cell.intersects(shown))
+        if (marker.cell.intersects(viewport()->rect()))
             viewport()->update(marker.cell);
 }
 
@@ -64,12 +62,18 @@ void StationListBox::paintEvent(QPaintEvent* event) {
     delegate_->SetExposed(QRegion());
 }
 
+QRect StationListBox::Placement() const {
+    return QRect(QPoint(horizontalOffset(), verticalOffset()), viewport()->size());
+}
+
+bool StationListBox::MarkerCellsHold() const {
+    return !activeRowsStale_ && Placement() == markersPlacement_;
+}
+
 bool StationListBox::PaintMarkerCells(const QRegion& region) {
     // With the pointer over the list a row may be drawn hot: the view
     // knows which.
-    const QRect placement(QPoint(horizontalOffset(), verticalOffset()), viewport()->size());
-    if (activeRowsStale_ || placement != markersPlacement_ || pointerInside_ ||
-        viewport()->underMouse())
+    if (!MarkerCellsHold() || pointerInside_ || viewport()->underMouse())
         return false;
     QRegion cells;
     for (const MarkerCell& marker : markerCells_)

@@ -49,6 +49,10 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // The view's scrolling and size, which the marker cells were placed for.
+    QRect Placement() const;
+    // Whether the marker cells taken last still lie where the playing rows do.
+    bool MarkerCellsHold() const;
     // Paints a region that lies in the marker cells alone; false otherwise.
     bool PaintMarkerCells(const QRegion& region);
     StationRowDelegate::Element ElementAt(const QPoint& point, int* row) const;

@@ -222,7 +222,7 @@ void TitleStrip::Prepare(Entry& text) {
         }
     }
 
-    auto layout = std::make_shared<QTextLayout>(text.text, font(), this);
+    auto layout = std::make_unique<QTextLayout>(text.text, font(), this);
     QTextOption option;
     option.setTextDirection(Qt::LeftToRight);
     option.setWrapMode(QTextOption::ManualWrap);

@@ -61,7 +61,7 @@ private:
         std::vector<bool> ink;
         // The text shaped once, for the columns where both texts inked; kept only
         // when it draws the very pixels of the plain drawing.
-        std::shared_ptr<QTextLayout> layout;
+        std::unique_ptr<QTextLayout> layout;
     };
 
     // Moves a label; the part of the strip to paint again.

@@ -38,6 +38,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace wavelux;
 using namespace wavelux::test;
@@ -68,6 +69,17 @@ private:
     QEvent::Type type_;
     std::function<void(QObject*)> seen_;
 };
+
+// What the X server shows of `area` (in `widget`'s coordinates; all of it
+// when not given) in the widget's top-level window.
+QImage ShownPixels(const QWidget* widget, std::optional<QRect> area = std::nullopt) {
+    const QWidget* top = widget->window();
+    const QRect part = area.value_or(widget->rect());
+    return top->screen()
+        ->grabWindow(top->winId())
+        .toImage()
+        .copy(QRect(widget->mapTo(top, part.topLeft()), part.size()));
+}
 
 int BarPixels(const QImage& picture) {
     int count = 0;
@@ -195,10 +207,7 @@ private slots:
         QTest::qWait(100);
         const QRect text = strip.LabelRect(TitleStrip::First) & QRect(50, 0, 93, 16);
         QVERIFY(!text.isEmpty());
-        const QImage shot = main->screen()
-                                ->grabWindow(main->winId())
-                                .toImage()
-                                .copy(QRect(strip.mapTo(main, text.topLeft()), text.size()));
+        const QImage shot = ShownPixels(&strip, text);
         int letters = 0;
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x)
@@ -225,9 +234,8 @@ private slots:
             for (int tick = 0; tick < (part == 0 ? 30 : 170); ++tick)
                 main->Timer2Timer();
             QTest::qWait(150);
-            const QRect bar(main->barpanel->mapTo(main, QPoint()), main->barpanel->size());
-            const QImage window = main->screen()->grabWindow(main->winId()).toImage();
-            painter.drawImage(QPoint(0, part * bar.height()), window.copy(bar));
+            painter.drawImage(QPoint(0, part * main->barpanel->height()),
+                              ShownPixels(main->barpanel));
         }
         painter.end();
         if (const QString path = qEnvironmentVariable("WAVELUX_PLAYERBAR_SHOT"); !path.isEmpty())
@@ -366,18 +374,12 @@ private slots:
         main->OnPlayerStatus(PlayerStatus::NewTitle, 0,
                              QStringLiteral("Artist feat. Somebody - A Title Long Enough To Run"));
         StationListBox& list = *main->lChannel;
-        const auto areaOf = [this](QWidget* widget) {
-            return QRect(widget->mapTo(main, QPoint()), widget->size());
-        };
         QSet<QObject*> painted;
         EventSpy spy(QEvent::Paint, [&painted](QObject* watched) { painted.insert(watched); });
         list.viewport()->installEventFilter(&spy);
         main->Titles->installEventFilter(&spy);
-        const QRect listArea = areaOf(list.viewport());
-        const QRect titleArea = areaOf(main->bgtitlebar);
         const auto pixels = [&] {
-            const QImage window = main->screen()->grabWindow(main->winId()).toImage();
-            return std::pair{window.copy(listArea), window.copy(titleArea)};
+            return std::pair{ShownPixels(list.viewport()), ShownPixels(main->bgtitlebar)};
         };
         // The pointer over the playing row (its hover fill lies under the
         // marker), then away from the list.
@@ -425,9 +427,8 @@ private slots:
         main->Timer1.stop();
         main->Timer2.stop();
         QWidget* button = main->youtube;
-        const QRect area(button->mapTo(main, QPoint()), button->size());
-        const auto pixels = [&] {
-            return main->screen()->grabWindow(main->winId()).toImage().copy(area);
+        const auto pixels = [button] {
+            return ShownPixels(button);
         };
         MoveTo(main->bgEqual);
         QTRY_VERIFY(!button->underMouse());
