@@ -4,7 +4,9 @@
 // control's top-level window at the control's place, so the window's
 // hit-testing and every event filter on the way run as for real input.
 // Only for tests that link Qt Widgets and Qt Test.
+#include <QCoreApplication>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 #include <optional>
@@ -47,6 +49,16 @@ inline void Release(const QWidget* control, std::optional<QPoint> at = std::null
 // A move with whatever buttons are held, to `at` in the control.
 inline void MoveTo(const QWidget* control, std::optional<QPoint> at = std::nullopt) {
     QTest::mouseMove(WindowOf(control), WindowPoint(control, at));
+}
+
+// A turn of the wheel by `notches` (negative: towards the user, scrolling
+// down) over `at` in the control, sent to its window like the mouse above.
+inline void Wheel(const QWidget* control, int notches, std::optional<QPoint> at = std::nullopt) {
+    QWindow* window = WindowOf(control);
+    const QPoint point = WindowPoint(control, at);
+    QWheelEvent event(point, window->mapToGlobal(point), QPoint(), QPoint(0, notches * 120),
+                      Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window, &event);
 }
 
 // Press on the control, a move by `by` in steps, release there: a drag well

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/playerbar/Spectrum.h"
+#include "windows/common/Backdrop.h"
 
 #include <QImage>
 #include <QWidget>
@@ -21,18 +22,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void CaptureBackground();
-    void DropBackground();
-
     SpectrumLevelArray levels_{};
-    // What the window shows beneath the bars; null until taken, and after the
-    // window changed size (its body's gradient depends on its height).
-    QImage background_;
-    bool capturing_ = false;
-    QWidget* watchedWindow_ = nullptr;
+    // What the window shows beneath the bars.
+    Backdrop* backdrop_;
 };
 
 } // namespace wavelux

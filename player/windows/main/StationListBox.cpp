@@ -10,7 +10,8 @@ namespace wavelux {
 
 StationListBox::StationListBox(QWidget* parent)
     : QListView(parent)
-    , delegate_(new StationRowDelegate(this)) {
+    , delegate_(new StationRowDelegate(this))
+    , backdrop_(new Backdrop(*viewport())) {
     setItemDelegate(delegate_);
     setMouseTracking(true);
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -31,19 +32,22 @@ void StationListBox::AnimationStep() {
     delegate_->SetAnimationFrame(frame_);
     if (!rows_ || !viewport()->isVisible())
         return;
+    backdrop_->Refresh();
     // Where the markers lie is asked again only after the rows changed or the
     // view scrolled or resized: placing a row costs more than painting it.
     if (!MarkerCellsHold()) {
         markerCells_.clear();
         for (int row = 0; row < rows_->rowCount(); ++row) {
             const QModelIndex index = rows_->index(row);
-            if (index.data(StationListModel::ActiveRole).toBool())
-                markerCells_.push_back(
-                    {StationRowDelegate::MarkerRect(
-                         visualRect(index),
-                         index.data(StationListModel::HasFavoriteBoxRole).toBool()),
-                     QPersistentModelIndex(index)});
+            if (!index.data(StationListModel::ActiveRole).toBool())
+                continue;
+            const QRect rowRect = visualRect(index);
+            markerCells_.push_back(
+                {StationRowDelegate::MarkerRect(
+                     rowRect, index.data(StationListModel::HasFavoriteBoxRole).toBool()),
+                 rowRect, QPersistentModelIndex(index)});
         }
+        initViewItemOption(&markerOption_);
         activeRowsStale_ = false;
         markersPlacement_ = Placement();
     }
@@ -54,10 +58,20 @@ void StationListBox::AnimationStep() {
 }
 
 void StationListBox::paintEvent(QPaintEvent* event) {
+    if (backdrop_->Taking())
+        return;
+    const QRegion& region = event->region();
     // A frame of the playing marker repaints its cells only: the rows draw no
     // texts there.
-    delegate_->SetExposed(event->region());
-    if (!PaintMarkerCells(event->region()))
+    delegate_->SetExposed(region);
+    const bool markersOnly = MarkerCellsOnly(region);
+    if (backdrop_->Held() || markersOnly) {
+        QPainter painter(viewport());
+        backdrop_->PaintIn(painter, region);
+        if (markersOnly)
+            PaintMarkerCells(painter, region);
+    }
+    if (!markersOnly)
         QListView::paintEvent(event);
     delegate_->SetExposed(QRegion());
 }
@@ -70,7 +84,7 @@ bool StationListBox::MarkerCellsHold() const {
     return !activeRowsStale_ && Placement() == markersPlacement_;
 }
 
-bool StationListBox::PaintMarkerCells(const QRegion& region) {
+bool StationListBox::MarkerCellsOnly(const QRegion& region) const {
     // With the pointer over the list a row may be drawn hot: the view
     // knows which.
     if (!MarkerCellsHold() || pointerInside_ || viewport()->underMouse())
@@ -78,20 +92,28 @@ bool StationListBox::PaintMarkerCells(const QRegion& region) {
     QRegion cells;
     for (const MarkerCell& marker : markerCells_)
         cells += marker.cell;
-    if (!(region - cells).isEmpty())
-        return false;
+    return (region - cells).isEmpty();
+}
+
+void StationListBox::PaintMarkerCells(QPainter& painter, const QRegion& region) {
     // Only the rows of these cells lie there: they are drawn as the view
     // draws them, without its walk over every row in sight.
-    QPainter painter(viewport());
     for (const MarkerCell& marker : markerCells_) {
         if (!marker.row.isValid() || !region.intersects(marker.cell))
             continue;
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        option.rect = visualRect(marker.row);
+        QStyleOptionViewItem option = markerOption_;
+        option.rect = marker.rowRect;
         delegate_->paint(&painter, option, marker.row);
     }
-    return true;
+}
+
+void StationListBox::scrollContentsBy(int dx, int dy) {
+    // The rows move over a backdrop that stays: an opaque viewport would have
+    // its pixels copied along, the backdrop's with them.
+    const bool opaque = viewport()->testAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    QListView::scrollContentsBy(dx, dy);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
 }
 
 bool StationListBox::viewportEvent(QEvent* event) {

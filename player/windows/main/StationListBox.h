@@ -1,5 +1,6 @@
 #pragma once
 
+#include "windows/common/Backdrop.h"
 #include "windows/main/StationRowDelegate.h"
 
 #include <QListView>
@@ -47,26 +48,35 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     // The view's scrolling and size, which the marker cells were placed for.
     QRect Placement() const;
     // Whether the marker cells taken last still lie where the playing rows do.
     bool MarkerCellsHold() const;
-    // Paints a region that lies in the marker cells alone; false otherwise.
-    bool PaintMarkerCells(const QRegion& region);
+    // Whether `region` lies in the marker cells alone, with no row drawn hot.
+    bool MarkerCellsOnly(const QRegion& region) const;
+    void PaintMarkerCells(QPainter& painter, const QRegion& region);
     StationRowDelegate::Element ElementAt(const QPoint& point, int* row) const;
 
     StationListModel* rows_ = nullptr;
     StationRowDelegate* delegate_ = nullptr;
+    // What the window shows beneath the rows: a marker frame then repaints
+    // none of the panels under the list.
+    Backdrop* backdrop_;
     bool animating_ = false;
-    // The marker cells of the playing rows, in the view, and the scrolling
-    // and size of the view they were taken at.
+    // The marker cells of the playing rows and the rows' rectangles, in the
+    // view, and the scrolling and size of the view they were taken at.
     struct MarkerCell {
         QRect cell;
+        QRect rowRect;
         QPersistentModelIndex row;
     };
     std::vector<MarkerCell> markerCells_;
+    // The view's item option, taken with the cells: setting one up costs
+    // more than drawing a cell.
+    QStyleOptionViewItem markerOption_;
     QRect markersPlacement_;
     bool activeRowsStale_ = true;
     // Whether the pointer was last seen over the rows.

@@ -31,11 +31,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -135,6 +137,23 @@ private:
         QKeyEvent event(QEvent::KeyRelease, key, modifiers, scanCode, 0, 0, text);
         QWidget* target = QApplication::focusWidget();
         QApplication::sendEvent(target ? target : main, &event);
+    }
+
+    // Repaints every widget of the main window and waits until each of
+    // `watched` painted: an update of the window alone leaves its opaque
+    // children as they are.
+    bool RepaintWhole(std::initializer_list<QWidget*> watched) const {
+        QSet<QObject*> painted;
+        EventSpy spy(QEvent::Paint, [&painted](QObject* widget) { painted.insert(widget); });
+        for (QWidget* widget : watched)
+            widget->installEventFilter(&spy);
+        main->update();
+        for (QWidget* widget : main->findChildren<QWidget*>())
+            widget->update();
+        return QTest::qWaitFor([&] {
+            return std::all_of(watched.begin(), watched.end(),
+                               [&](QWidget* widget) { return painted.contains(widget); });
+        });
     }
 
     void FocusSearchBox(bool typing) {
@@ -374,10 +393,6 @@ private slots:
         main->OnPlayerStatus(PlayerStatus::NewTitle, 0,
                              QStringLiteral("Artist feat. Somebody - A Title Long Enough To Run"));
         StationListBox& list = *main->lChannel;
-        QSet<QObject*> painted;
-        EventSpy spy(QEvent::Paint, [&painted](QObject* watched) { painted.insert(watched); });
-        list.viewport()->installEventFilter(&spy);
-        main->Titles->installEventFilter(&spy);
         const auto pixels = [&] {
             return std::pair{ShownPixels(list.viewport()), ShownPixels(main->bgtitlebar)};
         };
@@ -403,19 +418,97 @@ private slots:
             if (frame % 37 != 36)
                 continue;
             const auto frames = pixels();
-            // Every widget repainted: an update of the window alone leaves
-            // its opaque children as they are.
-            painted.clear();
-            main->update();
-            for (QWidget* widget : main->findChildren<QWidget*>())
-                widget->update();
-            QTRY_VERIFY(painted.contains(main->Titles));
-            QTRY_VERIFY(painted.contains(list.viewport()));
+            QVERIFY(RepaintWhole({main->Titles, list.viewport()}));
             const auto whole = pixels();
             QVERIFY2(frames.first == whole.first, qPrintable(QString("list, frame %1").arg(frame)));
             QVERIFY2(frames.second == whole.second,
                      qPrintable(QString("title, frame %1").arg(frame)));
         }
+        main->unsetactivchannel();
+        main->Timer1.start();
+        main->Timer2.start();
+    }
+
+    // The list and the spectrum paint over kept pictures of what lies beneath
+    // them. Below the last row, and where no bar stands, the window shows just
+    // what it shows with them hidden, also after the window grew (its body's
+    // gradient follows its height); rows scrolled by the wheel show what a
+    // repaint of everything shows.
+    void paintsOverWhatLiesBeneath() {
+        main->Timer1.stop();
+        main->Timer2.stop();
+        main->setact(0, QStringLiteral("FChannels"));
+        StationListBox& list = *main->lChannel;
+        QWidget* viewport = list.viewport();
+        const QSize before = main->size();
+        const auto markerFrames = [this] {
+            for (int tick = 0; tick < 3; ++tick)
+                main->Timer2Timer();
+            QTest::qWait(50);
+        };
+        const auto belowTheRows = [&] {
+            const QModelIndex last = list.model()->index(list.model()->rowCount() - 1, 0);
+            const int top = list.visualRect(last).bottom() + 1;
+            return QRect(0, top, viewport->width(), viewport->height() - top);
+        };
+        // What the window shows of `area` of `shown` with `hidden` hidden.
+        const auto beneath = [](QWidget* hidden, QWidget* shown, const QRect& area) {
+            hidden->hide();
+            QTest::qWait(100);
+            const QImage pixels = ShownPixels(shown, area);
+            hidden->show();
+            QTest::qWait(100);
+            return pixels;
+        };
+        for (int grown : {0, 90}) {
+            if (grown > 0) {
+                main->resize(before.width(), before.height() + grown);
+                QTRY_COMPARE(main->height(), before.height() + grown);
+            }
+            markerFrames();
+            QVERIFY(viewport->testAttribute(Qt::WA_OpaquePaintEvent));
+            const QRect area = belowTheRows();
+            QVERIFY2(area.height() > 40, qPrintable(QString::number(area.height())));
+            QVERIFY2(ShownPixels(viewport, area) == beneath(&list, viewport, area),
+                     qPrintable(QString("list, grown by %1").arg(grown)));
+
+            SpectrumLevelArray levels;
+            levels.fill(20);
+            ShowLevels(levels);
+            ShowLevels(SpectrumLevelArray{});
+            QTest::qWait(50);
+            QVERIFY(main->Image1->testAttribute(Qt::WA_OpaquePaintEvent));
+            QVERIFY2(ShownPixels(main->Image1) ==
+                         beneath(main->Image1, main->Image1, main->Image1->rect()),
+                     qPrintable(QString("spectrum, grown by %1").arg(grown)));
+            // Hiding them let the pictures go: they are taken again at this
+            // size, before the window grows.
+            markerFrames();
+            ShowLevels(SpectrumLevelArray{});
+        }
+
+        // Enough rows to scroll: the two stations many times over.
+        const std::vector<StationListModel::Entry> entries = main->channelRows->Entries();
+        std::vector<StationListModel::Entry> many;
+        for (int copy = 0; copy < 12; ++copy)
+            many.insert(many.end(), entries.begin(), entries.end());
+        main->channelRows->SetEntries(many);
+        markerFrames();
+        QScrollBar* bar = list.verticalScrollBar();
+        QVERIFY(bar->maximum() > 100);
+        MoveTo(viewport, QPoint(viewport->width() / 2, 10));
+        for (int notch = 1; notch <= 3; ++notch) {
+            const int from = bar->value();
+            Wheel(viewport, -1);
+            QTRY_VERIFY(bar->value() > from);
+            markerFrames();
+            const QImage frames = ShownPixels(viewport);
+            QVERIFY(RepaintWhole({viewport}));
+            QVERIFY2(frames == ShownPixels(viewport), qPrintable(QString("notch %1").arg(notch)));
+        }
+        main->channelRows->SetEntries(entries);
+        main->resize(before);
+        QTRY_COMPARE(main->size(), before);
         main->unsetactivchannel();
         main->Timer1.start();
         main->Timer2.start();

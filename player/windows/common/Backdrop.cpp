@@ -1,0 +1,84 @@
+#include "windows/common/Backdrop.h"
+
+#include "windows/common/Pictures.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QWidget>
+
+namespace wavelux {
+
+Backdrop::Backdrop(QWidget& owner)
+    : QObject(&owner)
+    , owner_(owner) {}
+
+void Backdrop::Refresh() {
+    const qreal ratio = owner_.devicePixelRatioF();
+    if (Held() && !PictureFits(picture_, owner_.size(), ratio))
+        Drop();
+    if (Held() || !owner_.isVisible() || owner_.size().isEmpty())
+        return;
+    Watch();
+    QWidget* top = owner_.window();
+    QImage picture = NewPicture(owner_.size(), ratio, Qt::transparent);
+    // An opaque widget would be left out of its parents' drawing.
+    owner_.setAttribute(Qt::WA_OpaquePaintEvent, false);
+    taking_ = true;
+    top->render(&picture, QPoint(), QRegion(QRect(owner_.mapTo(top, QPoint()), owner_.size())),
+                QWidget::DrawChildren);
+    taking_ = false;
+    picture_ = std::move(picture);
+    owner_.setAttribute(Qt::WA_OpaquePaintEvent, true);
+}
+
+void Backdrop::Drop() {
+    if (!Held())
+        return;
+    picture_ = QImage();
+    owner_.setAttribute(Qt::WA_OpaquePaintEvent, false);
+    owner_.update();
+}
+
+void Backdrop::PaintIn(QPainter& painter, const QRegion& region) const {
+    if (Held())
+        DrawPictureParts(painter, picture_, region);
+}
+
+void Backdrop::Watch() {
+    std::vector<QPointer<QWidget>> chain;
+    for (QWidget* widget = &owner_; widget; widget = widget->parentWidget()) {
+        chain.emplace_back(widget);
+        if (widget->isWindow())
+            break;
+    }
+    if (chain == watched_)
+        return;
+    for (const QPointer<QWidget>& widget : watched_)
+        if (widget)
+            widget->removeEventFilter(this);
+    watched_ = std::move(chain);
+    for (const QPointer<QWidget>& widget : watched_)
+        widget->installEventFilter(this);
+}
+
+bool Backdrop::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Move:
+        // Where the window lies on the screen changes nothing beneath.
+        if (watched == owner_.window())
+            break;
+        [[fallthrough]];
+    case QEvent::Resize:
+    case QEvent::ParentChange:
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::DynamicPropertyChange:
+        Drop();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace wavelux
