@@ -13,14 +13,15 @@ Backdrop::Backdrop(QWidget& owner)
     , owner_(owner) {}
 
 void Backdrop::Refresh() {
-    const qreal ratio = owner_.devicePixelRatioF();
-    if (Held() && !PictureFits(picture_, owner_.size(), ratio))
+    // The screen's pixel ratio is asked only when the picture is taken: the
+    // owner hears of a new screen.
+    if (Held() && picture_.deviceIndependentSize().toSize() != owner_.size())
         Drop();
     if (Held() || !owner_.isVisible() || owner_.size().isEmpty())
         return;
     Watch();
     QWidget* top = owner_.window();
-    QImage picture = NewPicture(owner_.size(), ratio, Qt::transparent);
+    QImage picture = NewPicture(owner_.size(), owner_.devicePixelRatioF(), Qt::transparent);
     // An opaque widget would be left out of its parents' drawing.
     owner_.setAttribute(Qt::WA_OpaquePaintEvent, false);
     taking_ = true;
@@ -73,6 +74,7 @@ bool Backdrop::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::StyleChange:
     case QEvent::PaletteChange:
     case QEvent::DynamicPropertyChange:
+    case QEvent::ScreenChangeInternal:
         Drop();
         break;
     default:
