@@ -812,18 +812,14 @@ int main(int argc, char** argv) {
     if (!child) {
         // A user of its own, and the maker's pages of a test installation.
         wavelux::test::UsePrivateUser(home.path());
-        const QString ini = home.filePath(QStringLiteral("wavelux.ini"));
-        QFile file(ini);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!wavelux::test::UseSettings(home.path(),
+                                        "[links]\n"
+                                        "site=http://site.example\n"
+                                        "share_page=http://site.example/player\n"
+                                        "share_facebook=https://facebook.example\n"
+                                        "vk_group=http://vk.example/wavelux\n"
+                                        "twitter_account=https://twitter.example/wavelux\n"))
             return 2;
-        file.write("[links]\n"
-                   "site=http://site.example\n"
-                   "share_page=http://site.example/player\n"
-                   "share_facebook=https://facebook.example\n"
-                   "vk_group=http://vk.example/wavelux\n"
-                   "twitter_account=https://twitter.example/wavelux\n");
-        file.close();
-        qputenv("WAVELUX_CONFIG", ini.toLocal8Bit());
     }
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);

@@ -82,11 +82,8 @@ private slots:
 int main(int argc, char** argv) {
     QTemporaryDir home;
     wavelux::test::UsePrivateUser(home.path());
-    QFile ini(home.filePath(QStringLiteral("wavelux.ini")));
-    if (!ini.open(QIODevice::WriteOnly))
+    if (!UseSettings(home.path(), QByteArray()))
         return 1;
-    ini.close();
-    qputenv("WAVELUX_CONFIG", ini.fileName().toLocal8Bit());
     const QString wav = home.filePath(QStringLiteral("out.wav"));
     qputenv("WAVELUX_AUDIO_SINK",
             QStringLiteral(

@@ -100,13 +100,8 @@ int main(int argc, char** argv) {
     InstallStyleBook(app);
     LoopbackHttpServer primary;
     LoopbackHttpServer fallback;
-    QFile ini(home.filePath(QStringLiteral("wavelux.ini")));
-    if (!ini.open(QIODevice::WriteOnly))
+    if (!UseSettings(home.path(), CatalogueSettings(primary.baseUrl(), fallback.baseUrl())))
         return 1;
-    ini.write("[catalogue]\nprimary_host=" + primary.baseUrl().toLatin1() +
-              "\nfallback_host=" + fallback.baseUrl().toLatin1() + "\npassword=1234567\n");
-    ini.close();
-    qputenv("WAVELUX_CONFIG", ini.fileName().toLocal8Bit());
     MainCatalogueHostsTest test(primary, fallback);
     return QTest::qExec(&test, argc, argv);
 }

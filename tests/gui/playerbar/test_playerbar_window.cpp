@@ -820,14 +820,9 @@ int main(int argc, char** argv) {
     if (!streams.ok())
         return 1;
     LoopbackHttpServer catalogueHost;
-    QFile ini(home.filePath(QStringLiteral("wavelux.ini")));
-    if (!ini.open(QIODevice::WriteOnly))
+    if (!UseSettings(home.path(), CatalogueSettings(catalogueHost.baseUrl()) +
+                                      "[links]\nvideo_search=http://video.example:8081\n"))
         return 1;
-    ini.write(
-        "[catalogue]\nprimary_host=" + catalogueHost.baseUrl().toLatin1() +
-        "\nfallback_host=\npassword=1234567\n[links]\nvideo_search=http://video.example:8081\n");
-    ini.close();
-    qputenv("WAVELUX_CONFIG", ini.fileName().toLocal8Bit());
     PlayerBarWindowTest test(catalogueHost, streams);
     return QTest::qExec(&test, argc, argv);
 }

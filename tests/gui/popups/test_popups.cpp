@@ -455,25 +455,15 @@ private:
 int main(int argc, char** argv) {
     QTemporaryDir home;
     wavelux::test::UsePrivateUser(home.path());
-    // One user station, in the user-station file's form.
-    const QString pathapp = home.path() + QStringLiteral("/XDG_DATA_HOME/Wavelux/");
-    QDir().mkpath(pathapp);
-    QFile mine(pathapp + QStringLiteral("mychanel.txt"));
-    if (!mine.open(QIODevice::WriteOnly))
+    if (!WriteOneUserStation(home.path()))
         return 1;
-    mine.write("Mine|http://127.0.0.1:9/mine~def.jpg\r\n");
-    mine.close();
     QApplication app(argc, argv);
     InstallStyleBook(app);
     LoopbackHttpServer server;
-    QFile ini(home.filePath(QStringLiteral("wavelux.ini")));
-    if (!ini.open(QIODevice::WriteOnly))
+    if (!UseSettings(home.path(), CatalogueSettings(server.baseUrl()) +
+                                      "[links]\nweb_search=http://search.test\n"
+                                      "video_search=http://video.test\n"))
         return 1;
-    ini.write("[catalogue]\nprimary_host=" + server.baseUrl().toLatin1() +
-              "\nfallback_host=\npassword=1234567\n[links]\nweb_search=http://search.test\n"
-              "video_search=http://video.test\n");
-    ini.close();
-    qputenv("WAVELUX_CONFIG", ini.fileName().toLocal8Bit());
     PopupsTest test(server);
     return QTest::qExec(&test, argc, argv);
 }

@@ -783,19 +783,14 @@ private slots:
 int main(int argc, char** argv) {
     QTemporaryDir home;
     UsePrivateUser(home.path());
-    const QString ini = home.filePath(QStringLiteral("wavelux.ini"));
-    QFile file(ini);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!UseSettings(home.path(), "[links]\n"
+                                  "site=http://site.example\n"
+                                  "video_search=https://video.example\n"
+                                  "share_page=http://site.example/player\n"
+                                  "share_facebook=https://facebook.example\n"
+                                  "vk_group=http://vk.example/wavelux\n"
+                                  "twitter_account=https://twitter.example/wavelux\n"))
         return 2;
-    file.write("[links]\n"
-               "site=http://site.example\n"
-               "video_search=https://video.example\n"
-               "share_page=http://site.example/player\n"
-               "share_facebook=https://facebook.example\n"
-               "vk_group=http://vk.example/wavelux\n"
-               "twitter_account=https://twitter.example/wavelux\n");
-    file.close();
-    qputenv("WAVELUX_CONFIG", ini.toLocal8Bit());
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     InstallStyleBook(app);

@@ -414,26 +414,19 @@ private slots:
 int main(int argc, char** argv) {
     QTemporaryDir home;
     UsePrivateUser(home.path());
-    const QString pathapp = home.path() + QStringLiteral("/XDG_DATA_HOME/Wavelux/");
-    QDir().mkpath(pathapp);
-    QFile mine(pathapp + QStringLiteral("mychanel.txt"));
-    if (!mine.open(QIODevice::WriteOnly))
+    if (!WriteOneUserStation(home.path()))
         return 1;
-    mine.write("Mine|http://127.0.0.1:9/mine~def.jpg\r\n");
-    mine.close();
     QApplication app(argc, argv);
     // The picture chooser is Qt's own, whatever the desktop offers.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     InstallStyleBook(app);
-    QFile ini(home.filePath(QStringLiteral("wavelux.ini")));
-    if (!ini.open(QIODevice::WriteOnly))
+    if (!UseSettings(
+            home.path(),
+            "[links]\nshare_page=http://site.example/player/\nshare_facebook=https://fb.example\n"
+            "share_google=https://g.example\nshare_vk=https://vk.example\n"
+            "share_odnoklassniki=https://ok.example\nshare_twitter=https://tw.example\n"
+            "share_mail=https://mail.example\n"))
         return 1;
-    ini.write("[links]\nshare_page=http://site.example/player/\nshare_facebook=https://fb.example\n"
-              "share_google=https://g.example\nshare_vk=https://vk.example\n"
-              "share_odnoklassniki=https://ok.example\nshare_twitter=https://tw.example\n"
-              "share_mail=https://mail.example\n");
-    ini.close();
-    qputenv("WAVELUX_CONFIG", ini.fileName().toLocal8Bit());
     RealInputSmallTest test;
     return QTest::qExec(&test, argc, argv);
 }

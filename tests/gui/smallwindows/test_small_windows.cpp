@@ -705,18 +705,16 @@ int main(int argc, char** argv) {
     server = &news;
     news.setBody(NewsPath, NewsXml("13"));
     news.setBody("/news.png", Png(Qt::blue));
-    QFile ini(home.path() + QStringLiteral("/wavelux.ini"));
-    if (!ini.open(QIODevice::WriteOnly))
+    if (!wavelux::test::UseSettings(
+            home.path(),
+            "[news]\nhost=" + news.baseUrl().toUtf8() +
+                "\n[links]\nshare_page=http://site.example/player/\nshare_facebook=https://"
+                "fb.example\n"
+                "share_google=https://g.example\nshare_vk=https://vk.example\n"
+                "share_odnoklassniki=https://ok.example\nshare_twitter=https://tw.example\n"
+                "share_mail=https://mail.example\nweb_search=https://search.example\n"
+                "video_search=https://video.example\n"))
         return 2;
-    ini.write(
-        "[news]\nhost=" + news.baseUrl().toUtf8() +
-        "\n[links]\nshare_page=http://site.example/player/\nshare_facebook=https://fb.example\n"
-        "share_google=https://g.example\nshare_vk=https://vk.example\n"
-        "share_odnoklassniki=https://ok.example\nshare_twitter=https://tw.example\n"
-        "share_mail=https://mail.example\nweb_search=https://search.example\n"
-        "video_search=https://video.example\n");
-    ini.close();
-    qputenv("WAVELUX_CONFIG", ini.fileName().toLocal8Bit());
     InstallStyleBook(app);
     SmallWindowsTest test;
     return QTest::qExec(&test, argc, argv);

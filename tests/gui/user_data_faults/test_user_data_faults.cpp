@@ -277,13 +277,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     InstallStyleBook(app);
     LoopbackHttpServer server;
-    QFile ini(home.filePath(QStringLiteral("wavelux.ini")));
-    if (!ini.open(QIODevice::WriteOnly))
+    if (!UseSettings(home.path(), CatalogueSettings(server.baseUrl())))
         return 1;
-    ini.write("[catalogue]\nprimary_host=" + server.baseUrl().toLatin1() + "\npassword=1234567\n");
-    ini.close();
-    qputenv("WAVELUX_CONFIG", ini.fileName().toLocal8Bit());
-    UserDataFaultsTest test(server, home.path() + QStringLiteral("/XDG_DATA_HOME/Wavelux/"));
+    UserDataFaultsTest test(server, PrivateDataFolder(home.path()));
     return QTest::qExec(&test, argc, argv);
 }
 
