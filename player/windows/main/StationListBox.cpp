@@ -85,9 +85,7 @@ bool StationListBox::MarkerCellsHold() const {
 }
 
 bool StationListBox::MarkerCellsOnly(const QRegion& region) const {
-    // With the pointer over the list a row may be drawn hot: the view
-    // knows which.
-    if (!MarkerCellsHold() || pointerInside_ || viewport()->underMouse())
+    if (!MarkerCellsHold())
         return false;
     QRegion cells;
     for (const MarkerCell& marker : markerCells_)
@@ -103,6 +101,7 @@ void StationListBox::PaintMarkerCells(QPainter& painter, const QRegion& region) 
             continue;
         QStyleOptionViewItem option = markerOption_;
         option.rect = marker.rowRect;
+        option.state.setFlag(QStyle::State_MouseOver, marker.row == delegate_->HotRow());
         delegate_->paint(&painter, option, marker.row);
     }
 }
@@ -114,24 +113,6 @@ void StationListBox::scrollContentsBy(int dx, int dy) {
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, false);
     QListView::scrollContentsBy(dx, dy);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-}
-
-bool StationListBox::viewportEvent(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Enter:
-    case QEvent::HoverEnter:
-    case QEvent::HoverMove:
-    case QEvent::MouseMove:
-        pointerInside_ = true;
-        break;
-    case QEvent::Leave:
-    case QEvent::HoverLeave:
-        pointerInside_ = false;
-        break;
-    default:
-        break;
-    }
-    return QListView::viewportEvent(event);
 }
 
 void StationListBox::SetRows(StationListModel* model) {

@@ -47,7 +47,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -55,7 +54,7 @@ private:
     QRect Placement() const;
     // Whether the marker cells taken last still lie where the playing rows do.
     bool MarkerCellsHold() const;
-    // Whether `region` lies in the marker cells alone, with no row drawn hot.
+    // Whether `region` lies in the marker cells alone.
     bool MarkerCellsOnly(const QRegion& region) const;
     void PaintMarkerCells(QPainter& painter, const QRegion& region);
     StationRowDelegate::Element ElementAt(const QPoint& point, int* row) const;
@@ -79,8 +78,6 @@ private:
     QStyleOptionViewItem markerOption_;
     QRect markersPlacement_;
     bool activeRowsStale_ = true;
-    // Whether the pointer was last seen over the rows.
-    bool pointerInside_ = false;
     int frame_ = 0;
     StationRowDelegate::Element pressed_ = StationRowDelegate::Element::None;
     int pressedRow_ = -1;

@@ -160,8 +160,12 @@ void StationRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
 
     // itemfon: the background with its hot look; styleselected over it.
-    if (option.state & QStyle::State_MouseOver)
+    if (option.state & QStyle::State_MouseOver) {
+        hotRow_ = index;
         painter->fillRect(rect, QColor(0xF3, 0xF3, 0xF3));
+    } else if (hotRow_ == index) {
+        hotRow_ = QPersistentModelIndex();
+    }
     if (index.data(StationListModel::SelectedRole).toBool())
         painter->fillRect(rect, QColor::fromRgba(0xFFE3EEF2));
     painter->setPen(QColor(0xE6, 0xE6, 0xE6));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPersistentModelIndex>
 #include <QRect>
 #include <QRegion>
 #include <QStyledItemDelegate>
@@ -44,6 +45,9 @@ public:
     // The part of the view being repainted, in its coordinates; empty when
     // unknown. A row of which only the marker cell is repainted draws no more.
     void SetExposed(const QRegion& exposed) { exposed_ = exposed; }
+    // The station row drawn hot last: the view repaints the rows its pointer
+    // leaves and enters, so this is the row the view holds hot.
+    QModelIndex HotRow() const { return hotRow_; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -56,6 +60,7 @@ private:
 
     int frame_ = 0;
     QRegion exposed_;
+    mutable QPersistentModelIndex hotRow_;
     std::function<NewsRowLook()> newsLook_;
 };
 
