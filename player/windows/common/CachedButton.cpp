@@ -26,13 +26,9 @@ void CachedButton::paintEvent(QPaintEvent* event) {
                              [&state](const auto& picture) { return picture.first == state; });
     if (kept == pictures_.end())
         kept = pictures_.insert(pictures_.end(), {state, QImage()});
-    QImage& picture = kept->second;
-    const qreal ratio = devicePixelRatioF();
-    if (!PictureFits(picture, size(), ratio)) {
-        // The look drawn on transparent and laid over what lies beneath, as
-        // the style sheet draws it there.
-        picture = NewPicture(size(), ratio, Qt::transparent);
-        QPainter drawing(&picture);
+    // The look drawn on transparent and laid over what lies beneath, as the
+    // style sheet draws it there.
+    PaintFromPicture(*this, kept->second, event->region(), [this](QPainter& drawing) {
         // What a painter begun on the button starts with.
         drawing.setPen(palette().color(foregroundRole()));
         drawing.setBackground(palette().brush(backgroundRole()));
@@ -41,9 +37,7 @@ void CachedButton::paintEvent(QPaintEvent* event) {
         QStyleOptionButton option;
         initStyleOption(&option);
         style()->drawControl(QStyle::CE_PushButton, &option, &drawing, this);
-    }
-    QPainter painter(this);
-    DrawPictureParts(painter, picture, event->region());
+    });
 }
 
 bool CachedButton::event(QEvent* event) {
