@@ -2,7 +2,10 @@
 // player's process and its main thread, and the X server, with the window
 // visible (spectrum and marquee moving), minimised and hidden to the tray, each
 // beside gst-launch-1.0 playbin playing the same loopback stream at the same
-// time. Run under an X server with a window manager (scripts/lib/with-desktop).
+// time. A fourth phase measures bench_frame_floor instead, a bare window showing
+// the same frames, while the player plays in the tray: what the toolkit alone
+// spends on them. Run under an X server with a window manager
+// (scripts/lib/with-desktop).
 //
 //   bench_player [--seconds N] [--settle N] [--rounds N] [--long]
 //
@@ -137,6 +140,11 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
     QTemporaryDir home;
     UsePrivateUser(home.path());
+    // The session's runtime folder holds the player's single-instance lock: without
+    // it a second start runs a second player instead of bringing the first back.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -254,7 +262,8 @@ int main(int argc, char** argv) {
     const long ticksPerSecond = sysconf(_SC_CLK_TCK);
     std::vector<Phase> phases = {{"visible", {}, {}, {}, {}, {}, {}, {}},
                                  {"minimised", {}, {}, {}, {}, {}, {}, {}},
-                                 {"in the tray", {}, {}, {}, {}, {}, {}, {}}};
+                                 {"in the tray", {}, {}, {}, {}, {}, {}, {}},
+                                 {"frames only", {}, {}, {}, {}, {}, {}, {}}};
     for (int round = 0; round < rounds; ++round) {
         for (Phase& phase : phases) {
             // Into the phase's state as a user gets there; it settles before the window opens.
@@ -274,8 +283,30 @@ int main(int argc, char** argv) {
                     },
                     10000);
             }
-            if (name != QLatin1String("minimised"))
+            // The frames-only window is measured in the player's place.
+            QProcess floor;
+            qint64 measured = player.processId();
+            if (name == QLatin1String("frames only")) {
+                floor.setStandardOutputFile(QProcess::nullDevice());
+                floor.setStandardErrorFile(QProcess::nullDevice());
+                floor.start(QStringLiteral(WAVELUX_FRAME_FLOOR), {});
+                const QString shown =
+                    floor.waitForStarted(10000)
+                        ? Xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+                                   QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                   QString::number(floor.processId())})
+                              .split(u'\n')
+                              .value(0)
+                        : QString();
+                if (shown.isEmpty()) {
+                    std::fprintf(stderr, "bench_player: the frames-only window did not show\n");
+                    return finish(2);
+                }
+                Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), shown});
+                measured = floor.processId();
+            } else if (name != QLatin1String("minimised")) {
                 Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+            }
             if (name == QLatin1String("minimised"))
                 Xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), window});
             if (name == QLatin1String("in the tray"))
@@ -286,12 +317,14 @@ int main(int argc, char** argv) {
             // The pointer rests off the window.
             Xdotool({QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("1000")});
             Wait(1000);
-            const Sample start = Take(player.processId(), xServer, gst.processId());
+            const Sample start = Take(measured, xServer, gst.processId());
             const auto started = std::chrono::steady_clock::now();
             Wait(int(seconds * 1000));
             const double wall =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            const Sample end = Take(player.processId(), xServer, gst.processId());
+            const Sample end = Take(measured, xServer, gst.processId());
+            floor.terminate();
+            floor.waitForFinished(5000);
             if (start.process < 0 || end.process < 0 || start.gst < 0 || end.gst < 0) {
                 std::fprintf(stderr, "bench_player: the player or gst-launch ended\n");
                 return finish(2);
@@ -320,7 +353,8 @@ int main(int argc, char** argv) {
                     Median(phase.gstSeconds));
     }
     std::printf("(%% of one core, medians of %d round(s); ratio = player / gst-launch; _s = "
-                "user+sys CPU seconds per window)\n",
+                "user+sys CPU seconds per window; frames only = bench_frame_floor in the "
+                "player's columns)\n",
                 rounds);
     return finish(0);
 }
