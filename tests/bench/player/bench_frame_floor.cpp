@@ -2,8 +2,8 @@
 // translucent like the main window and of its size, that shows the same frames
 // at the same paces and sizes and does nothing else. Every 50 ms 27 bars over a
 // picture are repainted at once, as the spectrum is; every 55 ms a title strip
-// moves one pixel and a marker cell turns, both through one update, as the
-// marquee and the playing marker do. bench_player measures it beside the
+// moves one pixel and a marker cell's three bars change, both through one
+// update, as the marquee and the playing marker do. bench_player measures it beside the
 // player: what the player's main thread spends above it is its own work.
 #include <QApplication>
 #include <QImage>
@@ -83,16 +83,18 @@ class Marker : public FramePart {
 public:
     using FramePart::FramePart;
     void Turn() {
-        frame_ = (frame_ + 1) % 16;
+        frame_ = (frame_ + 1) % 9;
         update();
     }
 
 protected:
     void Paint(QPainter& painter) override {
+        // Three small bars rising and falling, as the playing row's marker.
         painter.drawImage(0, 0, picture_);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(0x70, 0x6D, 0x6D), 2));
-        painter.drawArc(rect().adjusted(3, 3, -3, -3), frame_ * 360, 270 * 16);
+        for (int bar = 0; bar < 3; ++bar) {
+            const int level = 3 + (frame_ + bar * 3) % 9;
+            painter.fillRect(8 + bar * 5, 19 - level, 3, level, QColor(0x8C, 0xB7, 0xC9));
+        }
     }
 
 private:
@@ -130,7 +132,7 @@ int main(int argc, char** argv) {
 
     Bars bars(&body, {194, 87, 165, 29}, Filled({165, 29}, QColor(0x20, 0x22, 0x28)));
     Strip strip(&body, {65, 66, 218, 18}, TitlePicture(window.font()));
-    Marker marker(&body, {8, 160, 16, 16}, Filled({16, 16}, Qt::white));
+    Marker marker(&body, {300, 160, 38, 26}, Filled({38, 26}, Qt::white));
 
     QTimer spectrum;
     QObject::connect(&spectrum, &QTimer::timeout, &bars, &Bars::Tick);
