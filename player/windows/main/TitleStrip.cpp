@@ -63,10 +63,48 @@ void TitleStrip::Step() {
     MarqueeLabel first = labels_[First].place;
     MarqueeLabel second = labels_[Second].place;
     StepMarquee(first, second, labels_[First].width);
+    const QRect glide = GlideArea({first, second});
     // One update for both labels: each is a trip through the repaint manager.
     const QRect changed = Move(First, first) | Move(Second, second);
-    if (!changed.isEmpty())
-        update(ShownArea() & changed);
+    if (changed.isEmpty())
+        return;
+    QRegion dirty = ShownArea() & changed;
+    if (const QRect shifted = glide & changed; shifted.width() > 1) {
+        // Where everything moves one pixel left, the window's pixels are
+        // shifted (on the X server, with no pixels sent) and only the column
+        // uncovered on the right is drawn. Where the toolkit cannot shift, it
+        // draws all of the area again.
+        scroll(-1, 0, shifted);
+        dirty -= shifted.adjusted(0, 0, -1, 0);
+    }
+    update(dirty);
+}
+
+QRect TitleStrip::GlideArea(const std::array<MarqueeLabel, 2>& next) const {
+    QRect area = rect();
+    // The fades at both ends lie over the strip: a shift under them would move
+    // their look too.
+    for (const GradientRect* cover : covers_) {
+        if (!cover->isVisible() || cover->parentWidget() != parentWidget())
+            continue;
+        const QRect over = cover->geometry().translated(-pos());
+        if (!over.intersects(area))
+            continue;
+        if (over.left() <= area.left())
+            area.setLeft(over.right() + 1);
+        else
+            area.setRight(std::min(area.right(), over.left() - 1));
+    }
+    for (Label label : {First, Second}) {
+        const Entry& text = labels_[label];
+        if (!text.shown || text.text.isEmpty() || next[label].offset == text.place.offset - 1)
+            continue;
+        // A text that stays or jumps must lie clear of the area.
+        const QRect after(next[label].offset, 0, text.width, kTextHeight);
+        if (LabelRect(label).intersects(area) || after.intersects(area))
+            return QRect();
+    }
+    return area;
 }
 
 QRegion TitleStrip::ShownArea() {

@@ -66,6 +66,9 @@ private:
 
     // Moves a label; the part of the strip to paint again.
     QRect Move(Label label, MarqueeLabel place);
+    // The part of the strip, clear of the covers, where this step moves every
+    // text one pixel left and nothing else changes; empty when there is none.
+    QRect GlideArea(const std::array<MarqueeLabel, 2>& next) const;
     // The strip less what opaque covers hide; taken again only after the
     // strip or a cover moved, resized, showed, hid or was drawn anew.
     QRegion ShownArea();
