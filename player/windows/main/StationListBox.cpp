@@ -51,10 +51,10 @@ void StationListBox::AnimationStep() {
         activeRowsStale_ = false;
         markersPlacement_ = Placement();
     }
-    // Only the marker cells of the visible playing rows are repainted.
+    // Only the marker bars of the visible playing rows are repainted.
     for (const MarkerCell& marker : markerCells_)
         if (marker.cell.intersects(viewport()->rect()))
-            viewport()->update(marker.cell);
+            viewport()->update(StationRowDelegate::MarkerBarsRect(marker.cell));
 }
 
 void StationListBox::paintEvent(QPaintEvent* event) {

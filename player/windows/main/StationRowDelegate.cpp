@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace wavelux {
 
@@ -25,6 +26,21 @@ const QColor kHeaderColour = QColor::fromRgba(0xFF8C8989);
 // Bar heights of the playing animation, one column of three bars per frame.
 constexpr int kFrames[9][3] = {{3, 8, 5}, {5, 10, 3}, {8, 6, 6},  {10, 4, 9}, {7, 3, 11},
                                {4, 6, 8}, {6, 9, 5},  {9, 11, 3}, {5, 7, 7}};
+constexpr int kTallestBar = [] {
+    int tallest = 0;
+    for (const auto& frame : kFrames)
+        for (int height : frame)
+            tallest = std::max(tallest, height);
+    return tallest;
+}();
+constexpr int kBarsLeft = 8;
+constexpr int kBarPitch = 5;
+constexpr int kBarWidth = 3;
+
+// The bars stand on a line a little below the cell's middle.
+int MarkerBaseline(const QRect& area) {
+    return area.center().y() + 6;
+}
 
 } // namespace
 
@@ -133,12 +149,20 @@ void StationRowDelegate::PaintFixed(QPainter* painter, const QRect& rect, const 
 }
 
 void StationRowDelegate::PaintPlayingMarker(QPainter* painter, const QRect& area) const {
-    const int baseline = area.center().y() + 6;
+    const int baseline = MarkerBaseline(area);
     for (int bar = 0; bar < 3; ++bar) {
         const int height = kFrames[frame_][bar];
-        painter->fillRect(QRect(area.left() + 8 + bar * 5, baseline - height, 3, height),
-                          QColor::fromRgba(0xFF8CB7C9));
+        painter->fillRect(
+            QRect(area.left() + kBarsLeft + bar * kBarPitch, baseline - height, kBarWidth, height),
+            QColor::fromRgba(0xFF8CB7C9));
     }
+}
+
+QRect StationRowDelegate::MarkerBarsRect(const QRect& marker) {
+    const QRect bars(marker.left() + kBarsLeft, MarkerBaseline(marker) - kTallestBar,
+                     2 * kBarPitch + kBarWidth, kTallestBar);
+    // A pixel round them, for edges that fall between device pixels.
+    return bars.adjusted(-1, -1, 1, 1) & marker;
 }
 
 void StationRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

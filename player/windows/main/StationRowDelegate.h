@@ -31,8 +31,11 @@ public:
     static Element ElementAt(const QRect& row, const QPoint& point, bool hasFavoriteBox);
     static QRect IzbRect(const QRect& row);
     static QRect InfoRect(const QRect& row);
-    // The playing marker's cell: all that changes between animation frames.
+    // The playing marker's cell.
     static QRect MarkerRect(const QRect& row, bool hasFavoriteBox);
+    // Where the playing marker's bars stand in a marker cell, in any frame:
+    // the rest of the cell looks the same from frame to frame.
+    static QRect MarkerBarsRect(const QRect& marker);
     // The news row's elements "icloseNews" and "linck" (shown or not).
     static Element NewsElementAt(const QRect& row, const QPoint& point, bool linkVisible);
     static QRect NewsCloseRect(const QRect& row);
