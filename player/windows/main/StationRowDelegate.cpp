@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <iterator>
 
 namespace wavelux {
 
@@ -33,6 +34,7 @@ constexpr int kTallestBar = [] {
             tallest = std::max(tallest, height);
     return tallest;
 }();
+constexpr int kBarCount = int(std::size(kFrames[0]));
 constexpr int kBarsLeft = 8;
 constexpr int kBarPitch = 5;
 constexpr int kBarWidth = 3;
@@ -150,7 +152,7 @@ void StationRowDelegate::PaintFixed(QPainter* painter, const QRect& rect, const 
 
 void StationRowDelegate::PaintPlayingMarker(QPainter* painter, const QRect& area) const {
     const int baseline = MarkerBaseline(area);
-    for (int bar = 0; bar < 3; ++bar) {
+    for (int bar = 0; bar < kBarCount; ++bar) {
         const int height = kFrames[frame_][bar];
         painter->fillRect(
             QRect(area.left() + kBarsLeft + bar * kBarPitch, baseline - height, kBarWidth, height),
@@ -160,7 +162,7 @@ void StationRowDelegate::PaintPlayingMarker(QPainter* painter, const QRect& area
 
 QRect StationRowDelegate::MarkerBarsRect(const QRect& marker) {
     const QRect bars(marker.left() + kBarsLeft, MarkerBaseline(marker) - kTallestBar,
-                     2 * kBarPitch + kBarWidth, kTallestBar);
+                     (kBarCount - 1) * kBarPitch + kBarWidth, kTallestBar);
     // A pixel round them, for edges that fall between device pixels.
     return bars.adjusted(-1, -1, 1, 1) & marker;
 }

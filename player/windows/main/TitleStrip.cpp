@@ -29,8 +29,15 @@ TitleStrip::TitleStrip(QWidget* parent)
 }
 
 QRect TitleStrip::LabelRect(Label label) const {
-    const Entry& text = labels_[label];
-    return QRect(text.place.offset, 0, text.width, kTextHeight);
+    return LabelRectAt(label, labels_[label].place.offset);
+}
+
+QRect TitleStrip::LabelRectAt(Label label, int offset) const {
+    return QRect(offset, 0, labels_[label].width, kTextHeight);
+}
+
+bool TitleStrip::LiesOver(const GradientRect& cover) const {
+    return cover.isVisible() && cover.parentWidget() == parentWidget();
 }
 
 void TitleStrip::SetText(Label label, const QString& text) {
@@ -85,7 +92,7 @@ QRect TitleStrip::GlideArea(const std::array<MarqueeLabel, 2>& next) const {
     // The fades at both ends lie over the strip: a shift under them would move
     // their look too.
     for (const GradientRect* cover : covers_) {
-        if (!cover->isVisible() || cover->parentWidget() != parentWidget())
+        if (!LiesOver(*cover))
             continue;
         const QRect over = cover->geometry().translated(-pos());
         if (!over.intersects(area))
@@ -100,8 +107,8 @@ QRect TitleStrip::GlideArea(const std::array<MarqueeLabel, 2>& next) const {
         if (!text.shown || text.text.isEmpty() || next[label].offset == text.place.offset - 1)
             continue;
         // A text that stays or jumps must lie clear of the area.
-        const QRect after(next[label].offset, 0, text.width, kTextHeight);
-        if (LabelRect(label).intersects(area) || after.intersects(area))
+        if (LabelRect(label).intersects(area) ||
+            LabelRectAt(label, next[label].offset).intersects(area))
             return QRect();
     }
     return area;
@@ -112,9 +119,7 @@ QRegion TitleStrip::ShownArea() {
     places.reserve(covers_.size() + 1);
     places.push_back({geometry(), true, 0});
     for (GradientRect* cover : covers_)
-        places.push_back({cover->geometry(),
-                          cover->isVisible() && cover->parentWidget() == parentWidget(),
-                          cover->OpaqueAreaVersion()});
+        places.push_back({cover->geometry(), LiesOver(*cover), cover->OpaqueAreaVersion()});
     if (places == shownAt_)
         return shown_;
     shown_ = QRegion(rect());

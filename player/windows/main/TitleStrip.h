@@ -64,6 +64,10 @@ private:
         std::unique_ptr<QTextLayout> layout;
     };
 
+    // Where a text would be drawn with its left edge at `offset`.
+    QRect LabelRectAt(Label label, int offset) const;
+    // Whether a cover is shown over the strip.
+    bool LiesOver(const GradientRect& cover) const;
     // Moves a label; the part of the strip to paint again.
     QRect Move(Label label, MarqueeLabel place);
     // The part of the strip, clear of the covers, where this step moves every

@@ -3,8 +3,9 @@
 // at the same paces and sizes and does nothing else. Every 50 ms 27 bars over a
 // picture are repainted at once, as the spectrum is; every 55 ms a title strip
 // moves one pixel and a marker cell's three bars change, both through one
-// update, as the marquee and the playing marker do. bench_player measures it beside the
-// player: what the player's main thread spends above it is its own work.
+// update, as the marquee and the playing marker do. bench_player measures it
+// beside the player: what the player's main thread spends above it is its own
+// work.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
