@@ -3,11 +3,13 @@
 #include <QAbstractItemView>
 #include <QScreen>
 #include <algorithm>
+#include <utility>
 
 namespace wavelux {
 
 void FilterCombo::showPopup() {
     QComboBox::showPopup();
+    listOpen_ = view()->isVisible();
     QWidget* popup = view()->window();
     if (popup == window())
         return;
@@ -26,6 +28,12 @@ void FilterCombo::showPopup() {
         place.moveLeft(std::max(place.left(), room.left()));
     }
     popup->setGeometry(place);
+}
+
+void FilterCombo::hidePopup() {
+    QComboBox::hidePopup();
+    if (std::exchange(listOpen_, false))
+        emit ClosePopup();
 }
 
 } // namespace wavelux

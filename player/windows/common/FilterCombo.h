@@ -13,14 +13,15 @@ public:
     using QComboBox::QComboBox;
 
     void showPopup() override;
-
-    void hidePopup() override {
-        QComboBox::hidePopup();
-        emit ClosePopup();
-    }
+    // Reports only a list that was open: hiding the box (a window hiding or
+    // being destroyed) also calls this, and then nothing closed.
+    void hidePopup() override;
 
 signals:
     void ClosePopup();
+
+private:
+    bool listOpen_ = false;
 };
 
 } // namespace wavelux
