@@ -361,7 +361,10 @@ void TUpdate::paintEvent(QPaintEvent*) {
 bool TUpdate::eventFilter(QObject* watched, QEvent* event) {
     if (watched != Panel1)
         return QWidget::eventFilter(watched, event);
-    auto* mouse = static_cast<QMouseEvent*>(event);
+    // Only mouse events are what they are taken for below.
+    auto* mouse = dynamic_cast<QMouseEvent*>(event);
+    if (!mouse)
+        return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         if (mouse->button() != Qt::LeftButton)

@@ -95,6 +95,10 @@ TMain::TMain(ControlServer* control)
 }
 
 TMain::~TMain() {
+    // The window is hidden after this destructor, when nothing of TMain is left
+    // to tell.
+    delete presence_;
+    presence_ = nullptr;
     FormDestroy();
     if (Forms::Main == this)
         Forms::Main = nullptr;
@@ -301,7 +305,10 @@ bool TMain::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched != Image2)
         return BorderlessWindow::eventFilter(watched, event);
-    auto* mouse = static_cast<QMouseEvent*>(event);
+    // Only mouse events are what they are taken for below.
+    auto* mouse = dynamic_cast<QMouseEvent*>(event);
+    if (!mouse)
+        return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         Image2MouseDown(mouse);
