@@ -201,15 +201,6 @@ void TMain::Timer3Timer() {
     Timer3.stop();
 }
 
-void TMain::obZakrClick() {
-    const bool onTop = obZakr->property("tag").toInt() == 0;
-    const QRect place = geometry();
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    setGeometry(place);
-    show();
-    obZakr->setProperty("tag", onTop ? 1 : 0);
-}
-
 void TMain::OnControlMessage(int lParam) {
     Guarded("проблема с обновлением", [this, lParam] {
         if (lParam == 1)

@@ -54,7 +54,10 @@ void Tmenuchan::StopClick() {
     TMain& main = *Forms::Main;
     main.obStopClick();
     main.obPlayPause->setChecked(false);
-    main.obStop->setFocus();
+    // The keyboard goes back to the player window, not to the stop button:
+    // a focused button takes Space as its own press, and Space is play/pause.
+    main.activateWindow();
+    main.setFocus(Qt::PopupFocusReason);
     ClosePopup();
 }
 

@@ -155,8 +155,10 @@ void TConfig::BuildGeneralPage() {
         Place(bar, QStringLiteral("eq%1").arg(band + 1).toLatin1().constData(),
               {kBandX[band], 31, 20, 60});
         SetLook(bar, "cfgEqBar");
-        // The top of the slider is its minimum: the loudest setting.
+        // The top of the slider is its minimum: the loudest setting. The wheel
+        // moves the knob the way it turns.
         bar->setInvertedAppearance(true);
+        bar->setInvertedControls(true);
         bar->setProperty("tag", band);
         bar->SetValue(EqualizerSliderFlat);
         eq[size_t(band)] = bar;
