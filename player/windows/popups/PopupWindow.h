@@ -56,13 +56,19 @@ protected:
     // A grey separator line `length` pixels long at `x`, `y`.
     void AddSeparator(int x, int y, int length);
 
+    void showEvent(QShowEvent* event) override;
+
 private:
     // A window manager gives the foreground a moment after showing; one that
     // never gives it counts as refused after this long.
     static constexpr int kForegroundGraceMs = 500;
 
+    // The background's look, translucent or drawn as it shows over the player.
+    const char* BackgroundLook(bool composited) const;
+
     bool hadForeground_ = false;
     QElapsedTimer sinceOpened_;
+    double backgroundOpacity_ = 0.8;
 };
 
 } // namespace wavelux
