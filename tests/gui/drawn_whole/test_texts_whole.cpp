@@ -79,7 +79,7 @@ private:
         // The popup over the main window, the strip on its top edge.
         QRect area = shown.front()->frameGeometry();
         if (state == QLatin1String("share strip"))
-            area |= main->frameGeometry().adjusted(0, 0, 0, -450);
+            area |= main->frameGeometry().adjusted(0, 0, 0, 120 - main->height());
         else if (shown.front() != config)
             area |= main->frameGeometry();
         QTest::qWait(300);
