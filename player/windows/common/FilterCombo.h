@@ -21,6 +21,9 @@ signals:
     void ClosePopup();
 
 private:
+    // What the widest entry needs of the list's width.
+    int EntriesWidth() const;
+
     bool listOpen_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "logic/InterfaceTexts.h"
 #include "windows/Forms.h"
+#include "windows/common/TextFit.h"
 #include "windows/main/FMain.h"
 
 #include <QPushButton>
@@ -42,6 +43,7 @@ Tmenuchan::~Tmenuchan() {
 void Tmenuchan::PreparePopUp() {
     if (const FChannels* row = ChannelRow(CurrentChannel))
         AddIzbst->setText(GetLangLine(row->izb ? 2 : 1));
+    FitText(AddIzbst);
 }
 
 void Tmenuchan::playitClick() {

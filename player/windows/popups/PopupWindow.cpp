@@ -1,5 +1,6 @@
 #include "windows/popups/PopupWindow.h"
 
+#include "platform/Compositing.h"
 #include "platform/DesktopPresses.h"
 #include "platform/PointerState.h"
 #include "windows/common/StyleBook.h"
@@ -86,8 +87,26 @@ bool PopupWindow::PressedOutside() {
 
 void PopupWindow::SetBackground(QRect geometry, double opacity) {
     Place(Rectangle1, "Rectangle1", geometry);
-    SetLook(Rectangle1, opacity > 0.85 ? "popupBack9" : "popupBack8");
+    backgroundOpacity_ = opacity;
+    SetLook(Rectangle1, BackgroundLook(true));
     Rectangle1->lower();
+}
+
+const char* PopupWindow::BackgroundLook(bool composited) const {
+    if (backgroundOpacity_ > 0.85)
+        return composited ? "popupBack9" : "popupBack9Opaque";
+    return composited ? "popupBack8" : "popupBack8Opaque";
+}
+
+// Where nothing composites the desktop the X server shows a translucent
+// window over black: the background is then drawn in the colour it has over
+// the player. Asked at every opening, since a compositing manager may have
+// started or ended meanwhile.
+void PopupWindow::showEvent(QShowEvent* event) {
+    const QLatin1String look(BackgroundLook(DesktopComposites()));
+    if (Rectangle1->property("look").toString() != look)
+        SetLook(Rectangle1, look.data());
+    BorderlessWindow::showEvent(event);
 }
 
 QPushButton* PopupWindow::AddButton(const char* name, QRect geometry, const char* look,

@@ -57,6 +57,8 @@ protected:
     // A grey separator line `length` pixels long at `x`, `y`.
     void AddSeparator(int x, int y, int length);
 
+    void showEvent(QShowEvent* event) override;
+
 private:
     // A window manager gives the foreground a moment after showing; one that
     // never gives it counts as refused after this long.
@@ -64,11 +66,14 @@ private:
 
     // A button pressed anew while the pointer is off the popup.
     bool PressedOutside();
+    // The background's look, translucent or drawn as it shows over the player.
+    const char* BackgroundLook(bool composited) const;
 
     bool hadForeground_ = false;
     bool buttonReleased_ = false;
     DesktopPresses desktopPresses_;
     QElapsedTimer sinceOpened_;
+    double backgroundOpacity_ = 0.8;
 };
 
 } // namespace wavelux

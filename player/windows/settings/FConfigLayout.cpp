@@ -239,7 +239,9 @@ void TConfig::BuildAboutPage() {
     bHelp = MakeButton(page, "bHelp", {358, 138, 16, 14}, "cfgHelp");
     bgline = MakeLine(page, "bgline", {19, 155}, 358);
     bWxsite = MakeButton(page, "bWxsite", {19, 158, 222, 17}, "cfgSiteLink");
-    lOpisanie = MakeLabel(page, "lOpisanie", {19, 175, 277, 48}, Qt::AlignLeft | Qt::AlignTop);
+    // As wide as the separator above it: the box was measured for a narrower
+    // font; where that is not enough, its font is fitted (ApplyLanguage).
+    lOpisanie = MakeLabel(page, "lOpisanie", {19, 175, 358, 48}, Qt::AlignLeft | Qt::AlignTop);
     lOpisanie->setWordWrap(true);
     SetLook(lOpisanie, "cfgDescription");
     bIos = MakeButton(page, "bIos", {136, 231, 122, 34}, "cfgButton");

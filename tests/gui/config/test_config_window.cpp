@@ -241,7 +241,9 @@ private slots:
         row("bHelp", {358, 138, 16, 14}, "cfgHelp");
         row("bgline", {19, 155, 358, 1}, "cfgLine");
         row("bWxsite", {19, 158, 222, 17}, "cfgSiteLink");
-        row("lOpisanie", {19, 175, 277, 48}, "cfgDescription");
+        // As wide as the separator above it: the 277 pixels were measured
+        // for a narrower font than the system's.
+        row("lOpisanie", {19, 175, 358, 48}, "cfgDescription");
         row("bIos", {136, 231, 122, 34}, "cfgButton");
         row("bAndroid", {261, 231, 122, 34}, "cfgButton");
         row("lwisoc", {32, 285, 257, 19});
