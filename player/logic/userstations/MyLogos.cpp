@@ -113,14 +113,15 @@ MyLogoSet::MyLogoSet(QString pathMyLogo)
     : pathMyLogo_(std::move(pathMyLogo)) {}
 
 QImage MyLogoSet::Picture(const QString& fileName) {
-    auto own = own_.find(fileName);
-    if (own == own_.end())
-        own = own_.insert(fileName, LoadOwnLogo(pathMyLogo_, fileName));
-    if (!own->isNull())
-        return *own;
-    if (!default_)
-        default_ = LoadOwnLogo(pathMyLogo_, QString::fromLatin1(DefaultMyLogo));
-    return *default_;
+    const QImage own = Decoded(fileName);
+    return own.isNull() ? Decoded(QString::fromLatin1(DefaultMyLogo)) : own;
+}
+
+QImage MyLogoSet::Decoded(const QString& fileName) {
+    auto picture = pictures_.find(fileName);
+    if (picture == pictures_.end())
+        picture = pictures_.insert(fileName, LoadOwnLogo(pathMyLogo_, fileName));
+    return *picture;
 }
 
 } // namespace wavelux

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QImage>
 #include <QString>
-#include <optional>
 #include <vector>
 
 namespace wavelux {
@@ -53,9 +52,10 @@ public:
     QImage Picture(const QString& fileName);
 
 private:
+    QImage Decoded(const QString& fileName);
+
     QString pathMyLogo_;
-    QHash<QString, QImage> own_;
-    std::optional<QImage> default_;
+    QHash<QString, QImage> pictures_; // by file name; empty where none could be read
 };
 
 } // namespace wavelux

@@ -193,6 +193,9 @@ private slots:
         const QRect before = main->geometry();
         main->OnControlMessage(0);
         main->OnControlMessage(3);
+        // Numbers beyond 32 bits are not cut down to quit or restore.
+        main->OnControlMessage((qint64(1) << 32) + 1);
+        main->OnControlMessage((qint64(1) << 32) + 2);
         QCoreApplication::processEvents();
         QCOMPARE(quit.count(), 0);
         QVERIFY(main->isVisible());
