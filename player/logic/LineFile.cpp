@@ -39,8 +39,11 @@ const std::array<Mark, 3>& Marks() {
 // and costs only itself.
 constexpr char16_t StandInBase = 0xDC00;
 
-bool IsStandIn(QChar c) {
-    return c.unicode() >= StandInBase + 0x80 && c.unicode() <= StandInBase + 0xFF;
+// Only a lone one: the second half of a pair (U+10080, say) is a character.
+bool IsStandIn(const QString& text, qsizetype i) {
+    const char16_t c = text[i].unicode();
+    return c >= StandInBase + 0x80 && c <= StandInBase + 0xFF &&
+           !(i > 0 && text[i - 1].isHighSurrogate());
 }
 
 bool IsEightBit(LineFileEncoding encoding) {
@@ -126,7 +129,7 @@ QByteArray EncodeBody(LineFileEncoding encoding, const QString& text) {
     QByteArray bytes;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !IsStandIn(text[i]))
+        if (i < text.size() && !IsStandIn(text, i))
             continue;
         bytes += EncodeRun(encoding, text.mid(start, i - start));
         if (i < text.size())

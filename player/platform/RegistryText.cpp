@@ -217,17 +217,14 @@ QString DataText(const RegValue& value) {
 
 QList<RegEntry> ParseRegistryText(const QByteArray& text, bool* recognised) {
     QList<RegEntry> entries;
-    bool known = true;
     bool blank = true;
+    bool known = false;
     // Values before any key line still count, so a damaged key line loses nothing.
     bool inKey = true;
     for (const QString& line : LogicalLines(text)) {
         if (line.isEmpty())
             continue;
-        if (blank) {
-            blank = false;
-            known = false;
-        }
+        blank = false;
         if (line.startsWith(u'[')) {
             inKey = line.compare(QLatin1String(RegistryKeyLine), Qt::CaseInsensitive) == 0;
             known = known || line.endsWith(u']');
@@ -244,7 +241,7 @@ QList<RegEntry> ParseRegistryText(const QByteArray& text, bool* recognised) {
         }
     }
     if (recognised)
-        *recognised = known;
+        *recognised = blank || known;
     return entries;
 }
 

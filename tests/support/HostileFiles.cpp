@@ -54,6 +54,22 @@ QString MakeZeroDeviceLink(const QString& path, const QString& scratchFolder) {
     return device;
 }
 
+PlantedFile::PlantedFile(const QString& kind, const QString& path, const QString& scratchFolder) {
+    if (kind == QLatin1String("pipe")) {
+        pipe_ = std::make_unique<GuardedPipe>(path);
+        valid_ = pipe_->valid();
+    } else if (kind == QLatin1String("device link")) {
+        device_ = MakeZeroDeviceLink(path, scratchFolder);
+        valid_ = !device_.isEmpty();
+    }
+}
+
+bool PlantedFile::Untouched() const {
+    if (pipe_)
+        return !pipe_->Opened();
+    return device_.isEmpty() || S_ISCHR(ModeOf(device_));
+}
+
 mode_t ModeOf(const QString& path) {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;

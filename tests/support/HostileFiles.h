@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <atomic>
+#include <memory>
 #include <sys/types.h>
 #include <thread>
 
@@ -36,6 +37,24 @@ private:
 // own in `scratchFolder`, so that a fault replacing the device replaces only
 // that one.
 QString MakeZeroDeviceLink(const QString& path, const QString& scratchFolder);
+
+// What a test puts where a user file goes, by the name its table rows use:
+// "pipe" (a GuardedPipe) or "device link" (MakeZeroDeviceLink, with its
+// device in `scratchFolder`); for any other kind nothing, which the test
+// then makes itself.
+class PlantedFile {
+public:
+    PlantedFile(const QString& kind, const QString& path, const QString& scratchFolder);
+
+    bool valid() const { return valid_; }
+    // Nothing was done to it: the pipe never opened, the device still a device.
+    bool Untouched() const;
+
+private:
+    std::unique_ptr<GuardedPipe> pipe_;
+    QString device_;
+    bool valid_ = true;
+};
 
 // The type and permission bits of `path` itself (a link is not followed); 0
 // when nothing is there.

@@ -496,14 +496,9 @@ private slots:
         QFETCH(QString, kind);
         const QString path = config->EqualizerItems[10].fname;
         QFile::remove(path);
-        std::unique_ptr<GuardedPipe> pipe;
         QTemporaryDir scratch;
-        if (kind == "pipe") {
-            pipe = std::make_unique<GuardedPipe>(path);
-            QVERIFY(pipe->valid());
-        } else {
-            QVERIFY(!MakeZeroDeviceLink(path, scratch.path()).isEmpty());
-        }
+        const PlantedFile planted(kind, path, scratch.path());
+        QVERIFY(planted.valid());
         for (TrackBar* bar : config->eq)
             bar->SetValue(15);
         QElapsedTimer clock;
@@ -513,8 +508,7 @@ private slots:
         QVERIFY2(message.contains(path), qPrintable(message));
         for (TrackBar* bar : config->eq)
             QCOMPARE(bar->Value(), 15.0);
-        if (pipe)
-            QVERIFY(!pipe->Opened());
+        QVERIFY(planted.Untouched());
         QFile::remove(path);
         QVERIFY(QFile::copy(
             QStringLiteral(WAVELUX_SOURCE_DIR "/player/resources/seed/eq/reggae.txt"), path));

@@ -133,17 +133,9 @@ private slots:
     void unusableStoreStartsOnDefaults() {
         QFETCH(QString, registry);
         QFETCH(QString, outcome);
-        std::unique_ptr<GuardedPipe> pipe;
-        QString device;
-        if (outcome == "pipe") {
-            QDir().mkpath(QFileInfo(registry).path());
-            pipe = std::make_unique<GuardedPipe>(registry);
-            QVERIFY(pipe->valid());
-        } else if (outcome == "device link") {
-            QDir().mkpath(QFileInfo(registry).path());
-            device = MakeZeroDeviceLink(registry, QFileInfo(registry).path());
-            QVERIFY(!device.isEmpty());
-        }
+        QDir().mkpath(QFileInfo(registry).path());
+        const PlantedFile planted(outcome, registry, QFileInfo(registry).path());
+        QVERIFY(planted.valid());
         const mode_t type = ModeOf(registry) & S_IFMT;
         RegistryFile store(registry);
         ScopedInstance<SettingsStore> use(store);
@@ -184,10 +176,7 @@ private slots:
                  QLatin1String(ProgramVersion));
         QVERIFY(store.Read(QStringLiteral("onbuffbar")));
         QCOMPARE(ModeOf(aside) & S_IFMT, type);
-        if (pipe)
-            QVERIFY(!pipe->Opened());
-        if (!device.isEmpty())
-            QVERIFY(S_ISCHR(ModeOf(device)));
+        QVERIFY(planted.Untouched());
     }
 
     void utf16SettingsAreReadAndKept() {

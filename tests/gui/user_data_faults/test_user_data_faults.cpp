@@ -268,15 +268,9 @@ private slots:
         QFile::remove(UserStations());
         QFile::remove(Favorites());
         const QString path = file == "favourites" ? Favorites() : UserStations();
-        std::unique_ptr<GuardedPipe> pipe;
-        QString device;
-        if (kind == "pipe") {
-            pipe = std::make_unique<GuardedPipe>(path);
-            QVERIFY(pipe->valid());
-        } else {
-            device = MakeZeroDeviceLink(path, work.path());
-            QVERIFY(!device.isEmpty());
-        }
+        QVERIFY(QDir().mkpath(pathapp));
+        const PlantedFile planted(kind, path, work.path());
+        QVERIFY(planted.valid());
         const mode_t before = ModeOf(path);
         const long peak = PeakKib();
         QElapsedTimer clock;
@@ -295,10 +289,7 @@ private slots:
             QVERIFY(!main->c_channels[1].izb);
         }
         QCOMPARE(ModeOf(path), before);
-        if (pipe)
-            QVERIFY(!pipe->Opened());
-        if (!device.isEmpty())
-            QVERIFY(S_ISCHR(ModeOf(device)));
+        QVERIFY(planted.Untouched());
         QVERIFY2(PeakKib() - peak < 64 * 1024, qPrintable(QString::number(PeakKib() - peak)));
         clock.restart();
         windows.reset();

@@ -9,7 +9,6 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,13 +123,9 @@ private slots:
         QFETCH(QString, kind);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("rock.txt"));
-        std::unique_ptr<GuardedPipe> pipe;
-        if (kind == "pipe") {
-            pipe = std::make_unique<GuardedPipe>(path);
-            QVERIFY(pipe->valid());
-        } else if (kind == "device link") {
-            QVERIFY(!MakeZeroDeviceLink(path, dir.path()).isEmpty());
-        } else {
+        const PlantedFile planted(kind, path, dir.path());
+        QVERIFY(planted.valid());
+        if (kind == "huge") {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(Lines(kTen, "\r\n"));
@@ -143,8 +138,7 @@ private slots:
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(preset.values.empty());
         QVERIFY2(preset.error.contains(path), qPrintable(preset.error));
-        if (pipe)
-            QVERIFY(!pipe->Opened());
+        QVERIFY(planted.Untouched());
     }
 
     void linkToAPresetIsFollowed() {

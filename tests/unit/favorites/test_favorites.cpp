@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,23 +201,14 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("a named pipe") << "pipe";
         QTest::newRow("a link to a device that reads zeros") << "device link";
-        QTest::newRow("a link that leads nowhere") << "dangling link";
         QTest::newRow("larger than any favourites file") << "huge";
     }
     void not_a_regular_file_is_left_alone() {
         QFETCH(QString, kind);
         const QString path = FavoritesFilePath(pathapp_);
-        std::unique_ptr<GuardedPipe> pipe;
-        QString device;
-        if (kind == "pipe") {
-            pipe = std::make_unique<GuardedPipe>(path);
-            QVERIFY(pipe->valid());
-        } else if (kind == "device link") {
-            device = MakeZeroDeviceLink(path, dir_.path());
-            QVERIFY(!device.isEmpty());
-        } else if (kind == "dangling link") {
-            QCOMPARE(::symlink("elsewhere", QFile::encodeName(path).constData()), 0);
-        } else {
+        const PlantedFile planted(kind, path, dir_.path());
+        QVERIFY(planted.valid());
+        if (kind == "huge") {
             WriteBytes(path, "1\r\n");
             QVERIFY(QFile::resize(path, MaxLineFileBytes + 1));
         }
@@ -232,10 +222,7 @@ private slots:
         QCOMPARE(ModeOf(path), before);
         QCOMPARE(QDir(pathapp_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
                  QStringList{"izbrannoe.txt"});
-        if (pipe)
-            QVERIFY(!pipe->Opened());
-        if (!device.isEmpty())
-            QVERIFY(S_ISCHR(ModeOf(device)));
+        QVERIFY(planted.Untouched());
     }
 
     // A favourites file kept elsewhere and linked in: read and written

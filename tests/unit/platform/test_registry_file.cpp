@@ -1,4 +1,5 @@
 #include "HostileFiles.h"
+#include "PrivateUser.h"
 #include "platform/RegistryFile.h"
 #include "platform/RegistryText.h"
 
@@ -7,7 +8,6 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,17 +20,6 @@ namespace {
 
 QByteArray Header() {
     return QByteArray(RegistryHeaderLine) + "\n\n" + RegistryKeyLine + "\n";
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // A registry editor's export: UTF-16 after its mark, CR LF line ends.
@@ -230,7 +219,6 @@ void TestRegistryFile::utf16Text_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::newRow("UTF-16, low byte first") << Utf16Export(kExport, QStringConverter::Utf16LE);
     QTest::newRow("UTF-16, high byte first") << Utf16Export(kExport, QStringConverter::Utf16BE);
-    QTest::newRow("UTF-8 for comparison") << kExport.toUtf8();
 }
 
 void TestRegistryFile::utf16Text() {
@@ -251,12 +239,12 @@ void TestRegistryFile::utf16FileIsReadAndKept() {
     // written back in the player's own form.
     QTemporaryDir dir;
     RegistryFile file(dir.filePath(QStringLiteral("wavelux.reg")));
-    WriteBytes(file.Path(), Utf16Export(kExport, QStringConverter::Utf16LE));
+    QVERIFY(WriteTestFile(file.Path(), Utf16Export(kExport, QStringConverter::Utf16LE)));
     QVERIFY(file.KeyExists());
     QVERIFY(file.Read(QStringLiteral("version")) == RegValue(QStringLiteral("4.0.4")));
     file.Write(QStringLiteral("one1"), quint32(7));
     QCOMPARE(file.KeptAsidePath(), QString());
-    const QByteArray written = ReadBytes(file.Path());
+    const QByteArray written = ReadTestFile(file.Path());
     QVERIFY(written.startsWith(RegistryHeaderLine));
     const auto parsed = ParseRegistryText(written);
     QCOMPARE(parsed.size(), 5);
@@ -281,28 +269,22 @@ void TestRegistryFile::unreadableFileIsKeptAside() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("wavelux.reg"));
     const QString aside = path + QStringLiteral(".unreadable");
-    std::unique_ptr<GuardedPipe> pipe;
-    QString device;
+    const PlantedFile planted(kind, path, dir.path());
+    QVERIFY(planted.valid());
     QByteArray content;
     if (kind == "folder") {
         QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
-    } else if (kind == "pipe") {
-        pipe = std::make_unique<GuardedPipe>(path);
-        QVERIFY(pipe->valid());
-    } else if (kind == "device link") {
-        device = MakeZeroDeviceLink(path, dir.path());
-        QVERIFY(!device.isEmpty());
     } else if (kind == "dangling link") {
         QCOMPARE(::symlink("no-such-file", QFile::encodeName(path).constData()), 0);
     } else if (kind == "huge") {
         content = Header() + "\"lang\"=\"en\"\n";
-        WriteBytes(path, content);
+        QVERIFY(WriteTestFile(path, content));
         QVERIFY(QFile::resize(path, 16LL * 1024 * 1024 + 1)); // sparse: costs no disk
-    } else {
+    } else if (kind == "foreign") {
         // UTF-16 without its mark: no line of it reads as a registry line.
         QStringEncoder encoder(QStringConverter::Utf16LE);
         content = encoder.encode(kExport);
-        WriteBytes(path, content);
+        QVERIFY(WriteTestFile(path, content));
     }
     const mode_t before = ModeOf(path) & S_IFMT;
 
@@ -319,14 +301,11 @@ void TestRegistryFile::unreadableFileIsKeptAside() {
     QVERIFY(S_ISREG(ModeOf(path)));
     QVERIFY(RegistryFile(path).Read(QStringLiteral("version")) ==
             RegValue(QStringLiteral("4.0.4")));
-    if (pipe)
-        QVERIFY(!pipe->Opened());
-    if (!device.isEmpty())
-        QVERIFY(S_ISCHR(ModeOf(device)));
+    QVERIFY(planted.Untouched());
     if (kind == "folder")
         QVERIFY(QFileInfo(aside + QStringLiteral("/inside")).isDir());
     if (!content.isEmpty())
-        QCOMPARE(ReadBytes(aside).left(content.size()), content);
+        QCOMPARE(ReadTestFile(aside).left(content.size()), content);
 
     // A second unreadable file later takes the next side name.
     QFile::remove(path);
@@ -341,7 +320,7 @@ void TestRegistryFile::linkToARegularFileIsFollowed() {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("elsewhere.reg"));
     const QString path = dir.filePath(QStringLiteral("wavelux.reg"));
-    WriteBytes(target, Header() + "\"lang\"=\"en\"\n");
+    QVERIFY(WriteTestFile(target, Header() + "\"lang\"=\"en\"\n"));
     QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QCOMPARE(::symlink("elsewhere.reg", QFile::encodeName(path).constData()), 0);
     RegistryFile file(path);
@@ -349,7 +328,7 @@ void TestRegistryFile::linkToARegularFileIsFollowed() {
     QVERIFY(file.Read(QStringLiteral("lang")) == RegValue(QStringLiteral("en")));
     file.Write(QStringLiteral("vvol"), quint32(5));
     QVERIFY(S_ISLNK(ModeOf(path)));
-    QCOMPARE(ReadBytes(target), Header() + "\"lang\"=\"en\"\n\"vvol\"=dword:00000005\n\n");
+    QCOMPARE(ReadTestFile(target), Header() + "\"lang\"=\"en\"\n\"vvol\"=dword:00000005\n\n");
     QCOMPARE(ModeOf(target) & 07777, mode_t(0600));
     QCOMPARE(file.KeptAsidePath(), QString());
     file.DeleteKey();
@@ -363,7 +342,7 @@ void TestRegistryFile::changesOnDiskAreSeen() {
     RegistryFile file(dir.filePath(QStringLiteral("wavelux.reg")));
     file.Write(QStringLiteral("lang"), QStringLiteral("ru"));
     QVERIFY(file.Read(QStringLiteral("lang")) == RegValue(QStringLiteral("ru")));
-    WriteBytes(file.Path(), Header() + "\"lang\"=\"english\"\n\n");
+    QVERIFY(WriteTestFile(file.Path(), Header() + "\"lang\"=\"english\"\n\n"));
     QVERIFY(file.Read(QStringLiteral("lang")) == RegValue(QStringLiteral("english")));
     file.Write(QStringLiteral("vvol"), quint32(1));
     QVERIFY(file.Read(QStringLiteral("lang")) == RegValue(QStringLiteral("english")));

@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -242,15 +241,8 @@ private slots:
     }
     void not_a_regular_file_is_left_alone() {
         QFETCH(QString, kind);
-        std::unique_ptr<GuardedPipe> pipe;
-        QString device;
-        if (kind == "pipe") {
-            pipe = std::make_unique<GuardedPipe>(StationsFile());
-            QVERIFY(pipe->valid());
-        } else {
-            device = MakeZeroDeviceLink(StationsFile(), dir_.path());
-            QVERIFY(!device.isEmpty());
-        }
+        const PlantedFile planted(kind, StationsFile(), dir_.path());
+        QVERIFY(planted.valid());
         const mode_t before = ModeOf(StationsFile());
         QElapsedTimer clock;
         clock.start();
@@ -260,10 +252,7 @@ private slots:
         QVERIFY(!added.ok);
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(ModeOf(StationsFile()), before);
-        if (pipe)
-            QVERIFY(!pipe->Opened());
-        if (!device.isEmpty())
-            QVERIFY(S_ISCHR(ModeOf(device)));
+        QVERIFY(planted.Untouched());
     }
 
     // A station file kept elsewhere and linked in: read and written through
@@ -297,6 +286,19 @@ private slots:
                  odd + jazz + "\xCF\xEE\xEF|http://s/\xCF\xEE\xEF~def.jpg\r\n");
         QVERIFY(DeleteUserStation(paths_, stations, 1).ok);
         QCOMPARE(ReadBytes(StationsFile()), odd + "\xCF\xEE\xEF|http://s/\xCF\xEE\xEF~def.jpg\r\n");
+    }
+
+    // A character whose second half looks like a stand-in for a byte (U+10080)
+    // is a character, read and written as one.
+    void characters_beyond_the_first_plane_survive() {
+        const QByteArray line("\xF0\x90\x82\x80|http://a/~def.jpg\r\n");
+        WriteBytes(StationsFile(), line);
+        const std::vector<MyChannelRecord> stations = Load();
+        QCOMPARE(stations.size(), size_t(1));
+        const char32_t wide = 0x10080;
+        QCOMPARE(stations[0].name, QString::fromUcs4(&wide, 1));
+        Add(stations, QStringLiteral("B"));
+        QCOMPARE(ReadBytes(StationsFile()), line + "B|http://s/B~def.jpg\r\n");
     }
 
     void delete_renumbers() {
