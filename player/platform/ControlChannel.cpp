@@ -6,7 +6,6 @@
 #include <QMetaMethod>
 #include <QThread>
 #include <QTimer>
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -143,10 +142,11 @@ void ControlServer::ServeWaiting() {
 }
 
 bool HandOverControlMessage(const QString& socketPath, qint64 lParam, int waitMs) {
+    // Each try may wait the whole answer time: a player that took the
+    // connection answers once it has handled the message.
     const QDeadlineTimer deadline(waitMs);
     do {
-        if (SendControlMessage(socketPath, lParam,
-                               int(std::max<qint64>(deadline.remainingTime(), 1))))
+        if (SendControlMessage(socketPath, lParam))
             return true;
         QThread::msleep(HandOverRetryMs);
     } while (!deadline.hasExpired());

@@ -60,7 +60,8 @@ bool SendControlMessage(const QString& socketPath, qint64 lParam,
 
 // The second start's hand-over: sends as SendControlMessage, and tries again
 // while no player answers yet (one that has just taken the lock may not
-// listen yet), for at most `waitMs` in all. Returns whether it was answered.
+// listen yet) until `waitMs` have passed; a try under way still gets its
+// answer time. Returns whether it was answered.
 bool HandOverControlMessage(const QString& socketPath, qint64 lParam,
                             int waitMs = ControlAnswerTimeoutMs);
 
