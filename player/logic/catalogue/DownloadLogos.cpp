@@ -2,10 +2,10 @@
 
 #include "logic/catalogue/UrlFileName.h"
 #include "net/HttpClient.h"
+#include "platform/UserFile.h"
 
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QThread>
 
 namespace wavelux {
@@ -27,8 +27,12 @@ bool Fetch(NetworkClient& client, const QString& url, const QString& file,
     QByteArray body;
     if (!client.Get(request, body).ok)
         return false;
-    QSaveFile out(file);
-    return out.open(QIODevice::WriteOnly) && out.write(body) == body.size() && out.commit();
+    try {
+        ReplaceUserFile(file, body);
+        return true;
+    } catch (const UserFileError&) {
+        return false;
+    }
 }
 
 QImage Decode(const QString& file, const QSize& maxPicture) {

@@ -119,8 +119,7 @@ void TMain::FormCreate() {
         }
         Guarded(place, [this] {
             if (control_)
-                connect(control_, &ControlServer::ControlMessage, this,
-                        [this](qint64 lParam) { OnControlMessage(int(lParam)); });
+                connect(control_, &ControlServer::ControlMessage, this, &TMain::OnControlMessage);
             SetLanguageCode(RegReadString(QStringLiteral("lang"), QStringLiteral("ru")));
             CheckProgramUpdate(*IdH, Configuration::Current().Text(ConfigKey::VersionHost),
                                LanguageCode());
@@ -201,7 +200,7 @@ void TMain::Timer3Timer() {
     Timer3.stop();
 }
 
-void TMain::OnControlMessage(int lParam) {
+void TMain::OnControlMessage(qint64 lParam) {
     Guarded("проблема с обновлением", [this, lParam] {
         if (lParam == 1)
             QApplication::quit(); // ends without saving the window state
