@@ -13,6 +13,7 @@
 #include "AudioTestConfig.h"
 #include "IcyServer.h"
 #include "ProcessResources.h"
+#include "QuietEngineHost.h"
 #include "audio/AudioLibrary.h"
 #include "logic/engine/multimedia.h"
 
@@ -29,23 +30,6 @@ namespace {
 
 constexpr int kWarmUp = 10;
 constexpr double kMemoryGoalKiBPerOpening = 2;
-
-class QuietHost : public EngineHost {
-public:
-    std::optional<std::string> ProxyText() override { return std::nullopt; }
-    int BufferSeconds() override { return 1; }
-    float Volume() override { return 1.0f; }
-    void StartRecording() override {}
-    void ApplyEqualizer(AudioHandle) override {}
-    void TrackChanged() override {}
-};
-
-QJsonObject Station(const QString& title) {
-    return Stream("tone", "audio/mpeg",
-                  {{"metaint", 8000},
-                   {"icy_br", 128},
-                   {"metadata", QJsonArray{Meta("at_byte", 0, "StreamTitle='" + title + "';")}}});
-}
 
 // Freed memory that the allocator still keeps is not held by the player.
 ProcessResources Measured() {
@@ -64,14 +48,15 @@ int main(int argc, char** argv) {
     options.process(app);
     const int openings = std::max(options.value(openingsOption).toInt(), kWarmUp + 1);
 
-    IcyServer server(Config({{"tone", Sound("mp3", 660, 6)}},
-                            {{"/one", Station("One")}, {"/two", Station("Two")}}),
-                     QStringLiteral(WAVELUX_TOOLS_SRC "/icyserver/icyserver.py"));
+    IcyServer server(
+        Config({{"tone", Sound("mp3", 660, 6)}},
+               {{"/one", TitledStation("tone", "One")}, {"/two", TitledStation("tone", "Two")}}),
+        QStringLiteral(WAVELUX_TOOLS_SRC "/icyserver/icyserver.py"));
     if (!server.ok()) {
         std::fprintf(stderr, "bench_openings: the ICY server did not start\n");
         return 2;
     }
-    QuietHost host;
+    QuietEngineHost host;
     PlaybackEngine engine(host);
     if (const QString error = engine.InitAudio(); !error.isEmpty()) {
         std::fprintf(stderr, "bench_openings: %s\n", qPrintable(error));

@@ -4,42 +4,26 @@
 // server. One table: what the person does first, the hot key pressed after it,
 // and what must follow. Then the equaliser's wheel and stay-on-top.
 #include "AudioTestConfig.h"
-#include "CatalogueFixtures.h"
+#include "DemoPlayer.h"
 #include "IcyServer.h"
-#include "LoopbackHttpServer.h"
-#include "PrivateUser.h"
 #include "XInput.h"
 #include "audio/AudioLibrary.h"
 #include "logic/engine/multimedia.h"
 #include "logic/equalizer/EqualizerBands.h"
-#include "windows/Forms.h"
-#include "windows/PlayerWindows.h"
-#include "windows/common/StyleBook.h"
-#include "windows/main/FMain.h"
-#include "windows/main/StationListBox.h"
-#include "windows/main/StationListModel.h"
-#include "windows/popups/FMenuchan.h"
-#include "windows/popups/FMenumy.h"
 #include "windows/settings/FConfig.h"
 #include "windows/settings/TrackBar.h"
 #include "windows/small/FAddEdit.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <functional>
-#include <memory>
 
 using namespace wavelux;
 using namespace wavelux::test;
 using Kind = StationListModel::Kind;
 
 namespace {
-
-const char* kRuPath = "/player/listradio_zip/list_russian/list_ru.zip";
 
 struct KeyRow {
     const char* name;
@@ -54,15 +38,11 @@ class RealKeyboardTest : public QObject {
     Q_OBJECT
 
 public:
-    RealKeyboardTest(LoopbackHttpServer& catalogueHost, IcyServer& streams)
-        : catalogueHost(catalogueHost)
-        , streams(streams) {}
+    explicit RealKeyboardTest(DemoPlayer& player)
+        : player(player) {}
 
 private:
-    LoopbackHttpServer& catalogueHost;
-    IcyServer& streams;
-    QTemporaryDir work;
-    std::unique_ptr<PlayerWindows> windows;
+    DemoPlayer& player;
     TMain* main = nullptr;
     TConfig* config = nullptr;
 
@@ -82,18 +62,8 @@ private:
             .arg(main->lChannel->Rows()->rowCount());
     }
 
-    int RowOf(StationListBox* list, Kind kind, int index) const {
-        const auto& entries = list->Rows()->Entries();
-        for (size_t row = 0; row < entries.size(); ++row)
-            if (entries[row].kind == kind && entries[row].index == index)
-                return int(row);
-        return -1;
-    }
     QPoint RowPoint(StationListBox* list, Kind kind, int index) const {
-        const QModelIndex at = list->Rows()->index(RowOf(list, kind, index));
-        list->scrollTo(at);
-        const QRect rect = list->visualRect(at);
-        return {rect.left() + 60, rect.center().y()};
+        return ListRowPoint(list, ListRowOf(list, kind, index));
     }
     // A place on `page` where no control lies.
     static QPoint EmptyPlace(QWidget* page) {
@@ -124,7 +94,8 @@ private:
             main->obFavoritesClick();
         QTRY_VERIFY(list->isVisible());
         const QPoint row = RowPoint(list, userStation ? Kind::MyChannel : Kind::Channel, 0);
-        QVERIFY(XDo({XMoveTo(XPoint(list->viewport(), row)), QStringLiteral("click --repeat 2 1")}));
+        QVERIFY(
+            XDo({XMoveTo(XPoint(list->viewport(), row)), QStringLiteral("click --repeat 2 1")}));
         QTRY_COMPARE_WITH_TIMEOUT(Stream(), ActiveState::Playing, 15000);
         PopupWindow* popup = userStation ? static_cast<PopupWindow*>(Forms::Menumy)
                                          : static_cast<PopupWindow*>(Forms::menuchan);
@@ -183,10 +154,10 @@ private:
                                 RowPoint(main->lChannel, Kind::Channel, 1)));
              },
              "space", "play/pause pressed, search \"FM\", 3 rows"},
-            {"station popup's stop, then play: space",
-             [this] { PlayFromRowPopup(false); }, "space", "paused"},
-            {"user station popup's stop, then play: space",
-             [this] { PlayFromRowPopup(true); }, "space", "paused"},
+            {"station popup's stop, then play: space", [this] { PlayFromRowPopup(false); }, "space",
+             "paused"},
+            {"user station popup's stop, then play: space", [this] { PlayFromRowPopup(true); },
+             "space", "paused"},
             {"settings reopened after typing the proxy password: space and v",
              [this] {
                  OpenSettings();
@@ -249,10 +220,9 @@ private:
     // Each row starts from the catalogue view, nothing playing, sound on,
     // no search, no other window.
     void Reset() {
-        for (QWidget* window : {static_cast<QWidget*>(config),
-                                static_cast<QWidget*>(Forms::AddEdit),
-                                static_cast<QWidget*>(Forms::menuchan),
-                                static_cast<QWidget*>(Forms::Menumy)})
+        for (QWidget* window :
+             {static_cast<QWidget*>(config), static_cast<QWidget*>(Forms::AddEdit),
+              static_cast<QWidget*>(Forms::menuchan), static_cast<QWidget*>(Forms::Menumy)})
             window->hide();
         main->obCfg->setChecked(false);
         main->obTimer->setChecked(false);
@@ -278,26 +248,9 @@ private slots:
     void initTestCase() {
         if (!OnXServer())
             QSKIP("needs the X server and its window manager");
-        CatalogueFixture catalogue;
-        for (const char* name : {"Alpha FM", "Beta FM", "Gamma FM"}) {
-            StationFixture station;
-            station.title = QString::fromLatin1(name);
-            station.img.clear();
-            station.url_hi = station.url_med = station.url_low = streams.url("/live");
-            catalogue.channels << station;
-        }
-        catalogueHost.setBody(kRuPath,
-                              ZippedCatalogue(work.filePath(QStringLiteral("catalogue.zip")),
-                                              catalogue, "1234567"));
-        windows = std::make_unique<PlayerWindows>(nullptr);
-        main = &windows->main();
+        player.Start();
+        main = &player.Main();
         config = Forms::Config;
-        main->move(100, 60);
-        main->show();
-        QVERIFY(QTest::qWaitForWindowActive(main));
-        QVERIFY(QTest::qWaitFor([this] { return main->CatalogueThreadHandle == 0; }, 10000));
-        QVERIFY(QTest::qWaitFor([this] { return main->UserStationsReady; }, 5000));
-        QCOMPARE(main->c_channels.size(), size_t(3));
     }
 
     void hotKeysAfter_data() {
@@ -359,30 +312,37 @@ private slots:
         QVERIFY2(above, "the settings window opened beneath the player");
     }
 
-    void cleanupTestCase() { windows.reset(); }
+    void cleanupTestCase() { player.Stop(); }
 };
 
+// Every station, the user's own one too, plays from the ICY test server.
 int main(int argc, char** argv) {
     QTemporaryDir home;
     UsePrivateUser(home.path());
-    if (!WriteOneUserStation(home.path()))
-        return 1;
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     InstallStyleBook(app);
-    LoopbackHttpServer catalogueHost;
     const QJsonObject sounds{{"tone", Sound("mp3", 440, 8)}};
     const QJsonObject routes{{"/live", Stream("tone", "audio/mpeg", {{"icy_br", 128}})}};
     IcyServer streams(Config(sounds, routes), IcyServerScript());
     if (!streams.ok())
         return 1;
-    // The user station plays from the same server.
+    CatalogueFixture catalogue;
+    for (const char* name : {"Alpha FM", "Beta FM", "Gamma FM"}) {
+        StationFixture station;
+        station.title = QString::fromLatin1(name);
+        station.img.clear();
+        station.url_hi = station.url_med = station.url_low = streams.url("/live");
+        catalogue.channels << station;
+    }
     if (!WriteTestFile(PrivateDataFolder(home.path()) + QStringLiteral("mychanel.txt"),
                        "Mine|" + streams.url("/live").toUtf8() + "~def.jpg\r\n"))
         return 1;
+    LoopbackHttpServer catalogueHost;
     if (!UseSettings(home.path(), CatalogueSettings(catalogueHost.baseUrl())))
         return 1;
-    RealKeyboardTest test(catalogueHost, streams);
+    DemoPlayer player(catalogueHost, catalogue);
+    RealKeyboardTest test(player);
     return QTest::qExec(&test, argc, argv);
 }
 

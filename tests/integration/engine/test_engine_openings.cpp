@@ -7,6 +7,7 @@
 #include "GstObjectTally.h"
 #include "IcyServer.h"
 #include "ProcessResources.h"
+#include "QuietEngineHost.h"
 #include "audio/AudioLibrary.h"
 #include "logic/engine/multimedia.h"
 
@@ -19,23 +20,6 @@ using namespace wavelux::test;
 namespace {
 
 constexpr int kOpenings = 50;
-
-class QuietHost : public EngineHost {
-public:
-    std::optional<std::string> ProxyText() override { return std::nullopt; }
-    int BufferSeconds() override { return 1; }
-    float Volume() override { return 1.0f; }
-    void StartRecording() override {}
-    void ApplyEqualizer(AudioHandle) override {}
-    void TrackChanged() override {}
-};
-
-QJsonObject Station(const QString& title) {
-    return Stream("tone", "audio/mpeg",
-                  {{"metaint", 8000},
-                   {"icy_br", 128},
-                   {"metadata", QJsonArray{Meta("at_byte", 0, "StreamTitle='" + title + "';")}}});
-}
 
 QString Describe(const std::map<std::string, int>& outstanding) {
     QStringList parts;
@@ -50,7 +34,7 @@ class EngineOpeningsTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<IcyServer> server;
-    QuietHost host;
+    QuietEngineHost host;
     std::unique_ptr<PlaybackEngine> engine;
     QStringList titles;
     QTemporaryDir recordings;
@@ -94,7 +78,8 @@ private slots:
     void initTestCase() {
         GstObjectTally::EnableLeakTracer();
         const QJsonObject sounds{{"tone", Sound("mp3", 660, 6)}};
-        const QJsonObject routes{{"/one", Station("One")}, {"/two", Station("Two")}};
+        const QJsonObject routes{{"/one", TitledStation("tone", "One")},
+                                 {"/two", TitledStation("tone", "Two")}};
         server = std::make_unique<IcyServer>(Config(sounds, routes), IcyServerScript());
         QVERIFY(server->ok());
         QVERIFY(recordings.isValid());

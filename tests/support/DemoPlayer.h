@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <utility>
 
 namespace wavelux::test {
 
@@ -72,24 +73,28 @@ inline QPoint ListRowPoint(StationListBox* list, int row, bool info = false) {
 
 class DemoPlayer {
 public:
-    explicit DemoPlayer(LoopbackHttpServer& server)
-        : server_(server) {}
+    // The demo's catalogue unless the test gives one of its own.
+    explicit DemoPlayer(LoopbackHttpServer& server, CatalogueFixture catalogue = DemoCatalogue())
+        : server_(server)
+        , catalogue_(std::move(catalogue)) {}
 
     // Serves the catalogue, makes the windows and shows the main window once
-    // the catalogue and the user station are in; fails the test otherwise.
+    // the catalogue and the one user station are in; fails the test otherwise.
     void Start() {
-        const QByteArray archive = ZippedCatalogue(work_.filePath(QStringLiteral("catalogue.zip")),
-                                                   DemoCatalogue(), "1234567");
+        const QByteArray archive =
+            ZippedCatalogue(work_.filePath(QStringLiteral("catalogue.zip")), catalogue_, "1234567");
         server_.setBody("/player/listradio_zip/list_russian/list_ru.zip", archive);
         server_.setBody("/player/listradio_zip/list_english/list_eng.zip", archive);
         windows_ = std::make_unique<PlayerWindows>(nullptr);
         TMain* main = &windows_->main();
         main->move(100, 60);
         main->show();
+        // Where no window manager runs, nothing else gives it the foreground.
+        main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main));
         QVERIFY(QTest::qWaitFor([main] { return main->CatalogueThreadHandle == 0; }, 10000));
         QVERIFY(QTest::qWaitFor([main] { return main->UserStationsReady; }, 5000));
-        QCOMPARE(main->c_channels.size(), size_t(6));
+        QCOMPARE(main->c_channels.size(), size_t(catalogue_.channels.size()));
         QCOMPARE(main->c_mychannels.size(), size_t(1));
     }
     void Stop() { windows_.reset(); }
@@ -132,6 +137,7 @@ public:
 
 private:
     LoopbackHttpServer& server_;
+    CatalogueFixture catalogue_;
     QTemporaryDir work_;
     std::unique_ptr<PlayerWindows> windows_;
 };
