@@ -453,4 +453,20 @@ bool AudioLibrary::EncodeStop(AudioHandle handle) {
     return succeed(true);
 }
 
+ActiveState AudioLibrary::EncodeIsActive(AudioHandle encoder) {
+    AudioHandle channel = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = encoders_.find(encoder);
+        if (it == encoders_.end())
+            return fail(AudioError::Handle, ActiveState::Stopped);
+        channel = it->second;
+    }
+    const auto s = stream(channel);
+    const std::optional<bool> ended = s ? s->encoderEnded(encoder) : std::nullopt;
+    if (!ended)
+        return fail(AudioError::Handle, ActiveState::Stopped);
+    return succeed(*ended ? ActiveState::Stopped : ActiveState::Playing);
+}
+
 } // namespace wavelux

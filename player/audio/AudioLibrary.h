@@ -85,6 +85,10 @@ public:
     AudioHandle EncodeStart(AudioHandle channel, const std::vector<std::string>& argv,
                             std::uint32_t flags);
     bool EncodeStop(AudioHandle channelOrEncoder); // closes the input and waits for the program
+    // Playing while the encoder takes the sound; Stopped once it has ended by
+    // itself (it could no longer write its file, or was killed: it is reaped
+    // by then) or was stopped, and for an unknown handle.
+    ActiveState EncodeIsActive(AudioHandle encoder);
 
 private:
     // The stream an effect is on, 0 for none.

@@ -216,6 +216,14 @@ bool AudioStream::stopEncoders(std::optional<AudioHandle> only) {
     return !stopping.empty();
 }
 
+std::optional<bool> AudioStream::encoderEnded(AudioHandle handle) {
+    std::lock_guard lock(encoderMutex_);
+    for (const auto& [h, encoder] : encoders_)
+        if (h == handle)
+            return encoder->ended();
+    return std::nullopt;
+}
+
 void AudioStream::applyStall(bool stalled) {
     std::lock_guard lock(controlMutex_);
     if (!pipeline_ || closed_)
