@@ -371,7 +371,9 @@ void TMain::DoClickizb(int row) {
 
 void TMain::StartLogos() {
     if (!logos_) {
-        logos_ = new LogoWorker(LogoOptions{PathLogo}, nullptr, this);
+        LogoOptions options;
+        options.pathLogo = PathLogo;
+        logos_ = new LogoWorker(options, nullptr, this);
         connect(logos_, &LogoWorker::logoReady, this, &TMain::ApplyLogo);
         connect(logos_, &LogoWorker::finished, this, &TMain::CopyFavoritePictures);
     }
