@@ -170,7 +170,10 @@ public:
     // Catalogue: download, build, lists and filters.
     void LoadXml();
     void StartCatalogueBuild();
-    void CompleteCatalogueBuild(quint64 serial, CatalogueRecords records);
+    // What the build worker hands over: the records, the rows made of them and
+    // the station list's composition.
+    struct BuiltCatalogue;
+    void CompleteCatalogueBuild(quint64 serial, BuiltCatalogue built);
     void FreeMyMemory();
     void obUpdateClick();
     void Createitemchannel();
