@@ -12,6 +12,7 @@
 // stall is reported apart. Offscreen or on an X server.
 #include "CatalogueFixtures.h"
 #include "DeadAddress.h"
+#include "EventLoopWait.h"
 #include "LoopbackHttpServer.h"
 #include "PrivateUser.h"
 #include "logic/catalogue/DownloadLogos.h"
@@ -23,9 +24,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCommandLineParser>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -80,22 +79,6 @@ private:
     qint64 last_ = 0;
     qint64 longest_ = 0;
 };
-
-void Wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template <typename Test> bool WaitFor(Test test, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (test())
-            return true;
-        Wait(20);
-    }
-    return test();
-}
 
 QByteArray SmallPicture(int i) {
     QImage image(40, 40, QImage::Format_RGB32);
@@ -204,12 +187,12 @@ int main(int argc, char** argv) {
     probe.Start();
     main.show();
     bool logosIn = false;
-    if (!WaitFor([&] { return main.CatalogueThreadHandle == 0; }, 600000))
+    if (!WaitFor([&] { return main.CatalogueThreadHandle == 0; }, 600000, 20))
         return 2;
     const qint64 built = clock.elapsed();
     if (auto* logos = main.findChild<LogoWorker*>())
         QObject::connect(logos, &LogoWorker::finished, [&] { logosIn = true; });
-    if (!WaitFor([&] { return logosIn; }, 1800000))
+    if (!WaitFor([&] { return logosIn; }, 1800000, 20))
         return 3;
     const qint64 arrived = clock.elapsed();
     Wait(1000);
@@ -229,9 +212,9 @@ int main(int argc, char** argv) {
         main.obUpdateClick();
         const qint64 inClick = pressed.elapsed();
         probe.Start();
-        if (!WaitFor([&] { return main.CatalogueThreadHandle == 0; }, 600000))
+        if (!WaitFor([&] { return main.CatalogueThreadHandle == 0; }, 600000, 20))
             return 4;
-        if (!WaitFor([&] { return logosIn; }, 1800000))
+        if (!WaitFor([&] { return logosIn; }, 1800000, 20))
             return 5;
         Wait(1000);
         std::printf("update: the click's own download and load %lld ms; longest stall after it "

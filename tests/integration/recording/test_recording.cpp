@@ -4,6 +4,7 @@
 // changes its format, and recordings that can no longer be written (a full
 // disk, a file-size limit, the folder removed).
 #include "AudioTestConfig.h"
+#include "ErrorCapture.h"
 #include "IcyServer.h"
 #include "PrivateUser.h"
 #include "WavReader.h"
@@ -87,25 +88,6 @@ bool StartsWithMpegFrame(const QString& path) {
     return bytes.size() > at + 1 && uchar(bytes[at]) == 0xff &&
            (uchar(bytes[at + 1]) & 0xe0) == 0xe0;
 }
-
-// The texts passed to LogError while it lives.
-struct ErrorCapture {
-    static inline QStringList messages;
-    QtMessageHandler previous;
-    ErrorCapture() {
-        messages.clear();
-        previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext& context, const QString& message) {
-                if (QLatin1String(context.category) == QLatin1String("wavelux.errors"))
-                    messages << message;
-            });
-    }
-    ~ErrorCapture() { qInstallMessageHandler(previous); }
-    bool has(const QString& place) const {
-        return std::any_of(messages.begin(), messages.end(),
-                           [&](const QString& m) { return m.startsWith(place + " :"); });
-    }
-};
 
 // Children of this process that have ended and were never waited for.
 QStringList Zombies() {
@@ -412,7 +394,8 @@ private slots:
         // As if stop-recording were pressed, and said so.
         QVERIFY(main->RecordMode.isEmpty());
         QVERIFY(!main->recmig->isVisible());
-        QVERIFY2(errors.has(QStringLiteral("запись")), qPrintable(errors.messages.join('\n')));
+        QVERIFY2(ErrorCapture::Has(QStringLiteral("запись")),
+                 qPrintable(errors.messages.join('\n')));
         QCOMPARE(Zombies(), QStringList());
         QVERIFY(Playing());
         if (cause != "folder removed") {
