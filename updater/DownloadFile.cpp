@@ -31,6 +31,18 @@ DownloadFile DownloadFile::Create(const QString& folder, QString* why) {
     return file;
 }
 
+void DownloadFile::Discard() {
+    if (!fd_)
+        return;
+    const QByteArray name = QFile::encodeName(path_);
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd_.get(), &held) == 0 && ::lstat(name.constData(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        ::unlink(name.constData());
+    fd_.reset();
+}
+
 void RemoveDownloadLeftovers(const QString& folder) {
     const QDir dir(folder);
     const QStringList names =

@@ -16,11 +16,21 @@ public:
     // Creates the file in `folder`; an invalid object, and `why`, when it cannot.
     static DownloadFile Create(const QString& folder, QString* why);
 
+    DownloadFile() = default;
+    DownloadFile(DownloadFile&&) = default;
+    DownloadFile& operator=(DownloadFile&&) = delete;
+    // A download that was not installed goes with its object.
+    ~DownloadFile() { Discard(); }
+
     bool valid() const { return bool(fd_); }
     int fd() const { return fd_.get(); }
     const QString& path() const { return path_; }
     // Once installed: a program this process holds open for writing cannot be started.
     void Close() { fd_.reset(); }
+    // A failed download is removed at once, as far as it was written, so none
+    // stays beside the program; only while its name is still the file this
+    // object holds. Nothing happens once it is installed.
+    void Discard();
 
 private:
     UniqueFd fd_;

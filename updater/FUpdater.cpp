@@ -203,7 +203,9 @@ void TUpdate::CloseandterClick() {
     if (!downloaded.valid() ||
         !file.open(downloaded.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
         // Nothing to replace with; the window stays, and either button ends the program.
-        ShowMessage(downloaded.valid() ? file.errorString() : why);
+        const QString message = downloaded.valid() ? file.errorString() : why;
+        downloaded.Discard();
+        ShowMessage(message);
         return;
     }
 
@@ -222,7 +224,9 @@ void TUpdate::CloseandterClick() {
         outcome = download_.Run(UpdateUrl, file, events, place_.limits);
     }
     file.close();
+    // Whatever fails from here on, the download goes before the user is told.
     if (!outcome.ok && !UpdateCancelled) {
+        downloaded.Discard();
         ShowMessage(UpdaterLangText(TextServerDown));
         UpdateCancelled = true;
     }
@@ -233,11 +237,13 @@ void TUpdate::CloseandterClick() {
         !CheckDownloadedFile(
             downloaded, outcome.announced, place_.settings.publisherKey,
             RunningVersionTag(player, place_.settings.publisherKey, place_.builtVersionTag))) {
+        downloaded.Discard();
         ShowMessage(UpdaterLangText(TextServerDown));
         UpdateCancelled = true;
     }
     if (!UpdateCancelled)
         ReplacePlayer(downloaded);
+    downloaded.Discard();
     emit EndRequested();
 }
 
@@ -250,11 +256,13 @@ void TUpdate::ReplacePlayer(DownloadFile& downloaded) {
     // No answer is no failure: the player may not be running at all.
     SendPlayerQuit(place_.runtimeFolder);
     if (!WaitForPlayerEnd(place_.runtimeFolder, PlayerEndTimeoutMs, idle)) {
-        // The old player still runs from its file; leave both alone.
+        // The old player still runs from its file; it stays, the download goes.
+        downloaded.Discard();
         FailAndKeepAPlayer(player);
         return;
     }
     if (!KeepOldProgram(player, oldPlayer) || !InstallDownload(downloaded, player)) {
+        downloaded.Discard();
         QFile::remove(oldPlayer);
         FailAndKeepAPlayer(player);
         return;
@@ -361,7 +369,10 @@ void TUpdate::paintEvent(QPaintEvent*) {
 bool TUpdate::eventFilter(QObject* watched, QEvent* event) {
     if (watched != Panel1)
         return QWidget::eventFilter(watched, event);
-    auto* mouse = static_cast<QMouseEvent*>(event);
+    // Only mouse events are what they are taken for below.
+    auto* mouse = dynamic_cast<QMouseEvent*>(event);
+    if (!mouse)
+        return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         if (mouse->button() != Qt::LeftButton)

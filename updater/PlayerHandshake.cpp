@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QThread>
 #include <cerrno>
 #include <fcntl.h>
@@ -15,18 +16,27 @@ namespace {
 
 constexpr int ProbeIntervalMs = 50;
 
+bool IsPrivateFolder(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
 } // namespace
 
 QString PlayerRuntimeFolder() {
     if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); !runtime.isEmpty())
         return runtime;
-    // The player's fallback; only a folder that is this user's alone is trusted.
-    const QString fallback = QStringLiteral("/tmp/wavelux-%1").arg(::geteuid());
-    struct stat info {};
-    if (::lstat(QFile::encodeName(fallback).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
-        return {};
-    return fallback;
+    // The player's fallbacks, in its order; only a folder that is this user's
+    // alone is trusted.
+    const QString name = QStringLiteral("/wavelux-%1").arg(::geteuid());
+    for (const QString& base :
+         {QStringLiteral("/tmp"),
+          QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)}) {
+        if (IsPrivateFolder(base + name))
+            return base + name;
+    }
+    return {};
 }
 
 bool SendPlayerQuit(const QString& runtimeFolder, int timeoutMs) {

@@ -9,7 +9,8 @@ namespace wavelux {
 // message on its control socket and its single-instance lock. Main thread.
 
 // $XDG_RUNTIME_DIR, else /tmp/wavelux-<uid> when that is a private folder of
-// this user's; empty when neither is there.
+// this user's, else, where that name is taken, <cache>/wavelux-<uid> as
+// the player chooses it; empty when none is there.
 QString PlayerRuntimeFolder();
 
 // Sends "WXMESSAGES 1" to <folder>/WAVELUX and waits for the player's "OK",

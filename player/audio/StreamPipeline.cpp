@@ -302,6 +302,8 @@ GstBusSyncReply StreamPipeline::onBusMessage(GstBus*, GstMessage* message, gpoin
     default:
         break;
     }
+    // A dropped message is ours: it holds its source, and through it the pipeline.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -15,20 +16,30 @@ struct LineFile {
     QStringList lines;
 };
 
+// Real line files hold a few hundred bytes a line: favourites, user stations
+// and the like stay far below this even at 100 000 lines. Anything larger is
+// not read, rather than held whole in memory.
+inline constexpr qint64 MaxLineFileBytes = 64LL * 1024 * 1024;
+
 // Splits at CR LF, LF or CR; a break at the very end opens no further line.
-// Throws std::runtime_error when the bytes cannot be decoded.
+// A line of an 8-bit file that does not decode keeps each byte without a
+// character as a stand-in (U+DC00 + the byte: U+DC80 to U+DCFF), so
+// only that line is lost to the reader, and a write gives its bytes back.
 LineFile DecodeLineFile(const QByteArray& bytes);
 
 // Every line followed by CR LF. Throws std::runtime_error when a character has
-// no code in the file's encoding, so nothing is written with a stand-in.
+// no code in the file's encoding, so nothing is written with a "?" for it.
 QByteArray EncodeLineFile(const LineFile& file);
 
-// Reads `path`. A missing file is created empty, with its folder, and read as
-// empty; any other failure throws std::runtime_error. Any thread.
+// Reads `path`: a regular file (also through a link) of at most
+// MaxLineFileBytes. A missing file is created empty, with its folder, and read
+// as empty; anything else that is not such a file, and any other failure,
+// throws std::runtime_error. Any thread.
 LineFile ReadLineFile(const QString& path);
 
-// Replaces `path` as a whole (a temporary file renamed into place), so a
-// failed write leaves the old content. Throws std::runtime_error. Any thread.
+// Replaces `path` as a whole (a new file renamed into place, through a link
+// its target), so a failed write leaves the old content; anything but a
+// regular file is never replaced. Throws std::runtime_error. Any thread.
 void WriteLineFile(const QString& path, const LineFile& file);
 
 } // namespace wavelux

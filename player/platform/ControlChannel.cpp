@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QMetaMethod>
+#include <QThread>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <limits>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +22,8 @@ constexpr char Answer[] = "OK\n";
 constexpr qsizetype MaxLineLength = 64;
 // A connection that sends no complete line in this time is dropped.
 constexpr int IdleLimitMs = ControlAnswerTimeoutMs;
+// How often a second start tries a player that does not listen yet.
+constexpr int HandOverRetryMs = 100;
 
 } // namespace
 
@@ -31,8 +37,11 @@ std::optional<qint64> ParseControlMessageLine(QByteArrayView line) {
     const QByteArrayView number = line.sliced(MessagePrefix.size());
     bool ok = false;
     const qint64 value = number.toLongLong(&ok);
-    // toLongLong accepts blanks around the number; the line does not.
-    if (!ok || number.trimmed().size() != number.size())
+    // toLongLong accepts blanks around the number; the line does not. lParam
+    // is a 32-bit number: one outside that range is no message, rather than
+    // one cut down to another.
+    if (!ok || number.trimmed().size() != number.size() ||
+        value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
         return std::nullopt;
     return value;
 }
@@ -50,16 +59,33 @@ ControlServer::ControlServer(QObject* parent)
     connect(&server_, &QLocalServer::newConnection, this, &ControlServer::Accept);
 }
 
-bool ControlServer::Listen(const QString& socketPath, bool removeStale) {
+bool ControlServer::Listen(const QString& socketPath, bool removeStale, QString* why) {
+    const auto fail = [&](const QString& reason) {
+        if (why)
+            *why = QStringLiteral("%1: %2").arg(socketPath, reason);
+        return false;
+    };
     if (socketPath.isEmpty())
-        return false;
+        return fail(QStringLiteral("no folder for the control socket"));
     // listen() itself replaces an existing socket file, even a live server's.
+    const QByteArray native = QFile::encodeName(socketPath);
     struct stat existing {};
-    if (removeStale)
-        QLocalServer::removeServer(socketPath);
-    else if (::lstat(QFile::encodeName(socketPath).constData(), &existing) == 0)
-        return false;
-    return server_.listen(socketPath);
+    if (::lstat(native.constData(), &existing) == 0) {
+        if (!removeStale)
+            return fail(QStringLiteral("taken, and this player holds no lock to free it"));
+        // The lock holder's: whatever stands there is no live player's. What
+        // another user put there, or a folder with something in it, is left.
+        if (existing.st_uid != ::geteuid())
+            return fail(QStringLiteral("taken by another user's file"));
+        const int removed =
+            S_ISDIR(existing.st_mode) ? ::rmdir(native.constData()) : ::unlink(native.constData());
+        if (removed != 0 && errno != ENOENT)
+            return fail(QStringLiteral("taken, and it cannot be removed: %1")
+                            .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (!server_.listen(socketPath))
+        return fail(server_.errorString());
+    return true;
 }
 
 void ControlServer::Accept() {
@@ -113,6 +139,18 @@ void ControlServer::connectNotify(const QMetaMethod& signal) {
 void ControlServer::ServeWaiting() {
     for (QLocalSocket* socket : server_.findChildren<QLocalSocket*>())
         Serve(socket);
+}
+
+bool HandOverControlMessage(const QString& socketPath, qint64 lParam, int waitMs) {
+    // Each try may wait the whole answer time: a player that took the
+    // connection answers once it has handled the message.
+    const QDeadlineTimer deadline(waitMs);
+    do {
+        if (SendControlMessage(socketPath, lParam))
+            return true;
+        QThread::msleep(HandOverRetryMs);
+    } while (!deadline.hasExpired());
+    return false;
 }
 
 bool SendControlMessage(const QString& socketPath, qint64 lParam, int timeoutMs) {

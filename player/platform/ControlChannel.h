@@ -14,7 +14,8 @@ namespace wavelux {
 inline constexpr int ControlAnswerTimeoutMs = 5000;
 
 QByteArray ControlMessageLine(qint64 lParam);
-// The lParam of a well-formed line (without its line end), else none.
+// The lParam of a well-formed line (without its line end), else none; a
+// number outside the signed 32-bit range is not well-formed.
 std::optional<qint64> ParseControlMessageLine(QByteArrayView line);
 
 // Whether the process at the other end of a connected local socket runs as `uid`.
@@ -30,10 +31,12 @@ class ControlServer : public QObject {
 public:
     explicit ControlServer(QObject* parent = nullptr);
 
-    // `removeStale`: replace a socket file left by a dead player; only the
-    // holder of the single-instance lock may do so. Without it an existing
-    // socket file is left alone and nothing listens.
-    bool Listen(const QString& socketPath, bool removeStale);
+    // `removeStale`: take over the name from what a dead player left, or what
+    // was planted there (a file, an empty folder, a link), when it is this
+    // user's; only the holder of the single-instance lock may do so. Without
+    // it anything at the name is left alone and nothing listens. `why` says
+    // what stood in the way.
+    bool Listen(const QString& socketPath, bool removeStale, QString* why = nullptr);
 
 signals:
     void ControlMessage(qint64 lParam);
@@ -54,5 +57,12 @@ private:
 // all. Returns whether it was answered; returns in any case. Blocks the caller.
 bool SendControlMessage(const QString& socketPath, qint64 lParam,
                         int timeoutMs = ControlAnswerTimeoutMs);
+
+// The second start's hand-over: sends as SendControlMessage, and tries again
+// while no player answers yet (one that has just taken the lock may not
+// listen yet) until `waitMs` have passed; a try under way still gets its
+// answer time. Returns whether it was answered.
+bool HandOverControlMessage(const QString& socketPath, qint64 lParam,
+                            int waitMs = ControlAnswerTimeoutMs);
 
 } // namespace wavelux

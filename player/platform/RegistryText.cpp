@@ -104,21 +104,75 @@ std::optional<RegEntry> ParseValueLine(const QString& line) {
     return RegEntry{*name, *value};
 }
 
+bool HasLoneSurrogate(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// The text of one line: UTF-16 as a registry editor exports it, else UTF-8.
+// A line that does not decode (not valid UTF-8, or a lone surrogate that no
+// write could give back) becomes empty, so it is skipped.
+QString DecodeLine(QByteArrayView raw, std::optional<QStringConverter::Encoding> utf16) {
+    if (raw.endsWith(utf16 == QStringConverter::Utf16BE ? QByteArrayView("\0\r", 2)
+                     : utf16                            ? QByteArrayView("\r\0", 2)
+                                                        : QByteArrayView("\r")))
+        raw.chop(utf16 ? 2 : 1);
+    // A mark inside the text is a character: taken as one, it would switch
+    // the byte order.
+    QStringDecoder decode(utf16.value_or(QStringConverter::Utf8),
+                          utf16 ? QStringConverter::Flag::Stateless |
+                                      QStringConverter::Flag::ConvertInitialBom
+                                : QStringConverter::Flag::Stateless);
+    QString line = decode(raw);
+    if (decode.hasError() || HasLoneSurrogate(line))
+        line.clear();
+    return line;
+}
+
+// The raw lines: each ends at LF, a 16-bit one in UTF-16.
+QList<QByteArrayView> RawLines(QByteArrayView body,
+                               std::optional<QStringConverter::Encoding> utf16) {
+    QList<QByteArrayView> lines;
+    const qsizetype unit = utf16 ? 2 : 1;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i + unit <= body.size(); i += unit) {
+        const bool lineFeed = !utf16 ? body[i] == '\n'
+                              : utf16 == QStringConverter::Utf16LE
+                                  ? body[i] == '\n' && body[i + 1] == '\0'
+                                  : body[i] == '\0' && body[i + 1] == '\n';
+        if (!lineFeed)
+            continue;
+        lines.append(body.sliced(start, i - start));
+        start = i + unit;
+    }
+    lines.append(body.sliced(start));
+    return lines;
+}
+
 // Splits into logical lines: CR LF or LF ends a line, a trailing backslash
-// continues it on the next one (long hex data). A line that is not valid UTF-8
-// becomes empty, so it is skipped.
+// continues it on the next one (long hex data). A byte-order mark says the
+// text is UTF-16 (little or big end first) or UTF-8; without one it is UTF-8.
 QStringList LogicalLines(const QByteArray& text) {
+    QByteArrayView body(text);
+    std::optional<QStringConverter::Encoding> utf16;
+    if (body.startsWith("\xEF\xBB\xBF")) {
+        body = body.sliced(3);
+    } else if (body.startsWith("\xFF\xFE")) {
+        utf16 = QStringConverter::Utf16LE;
+        body = body.sliced(2);
+    } else if (body.startsWith("\xFE\xFF")) {
+        utf16 = QStringConverter::Utf16BE;
+        body = body.sliced(2);
+    }
     QStringList lines;
     QString pending;
-    const QByteArray body = text.startsWith("\xEF\xBB\xBF") ? text.mid(3) : text;
-    for (QByteArray raw : body.split('\n')) {
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-        QStringDecoder decode(QStringDecoder::Utf8);
-        QString line = decode(raw);
-        if (decode.hasError())
-            line.clear();
-        line = line.trimmed();
+    for (QByteArrayView raw : RawLines(body, utf16)) {
+        QString line = DecodeLine(raw, utf16).trimmed();
         if (line.endsWith(u'\\')) {
             line.chop(1);
             pending += line;
@@ -136,16 +190,6 @@ QString Quoted(const QString& text) {
     QString escaped = text;
     escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
     return u'"' + escaped + u'"';
-}
-
-bool HasLoneSurrogate(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            return true;
-    }
-    return false;
 }
 
 QString HexBytes(const QByteArray& bytes) {
@@ -171,20 +215,33 @@ QString DataText(const RegValue& value) {
 
 } // namespace
 
-QList<RegEntry> ParseRegistryText(const QByteArray& text) {
+QList<RegEntry> ParseRegistryText(const QByteArray& text, bool* recognised) {
     QList<RegEntry> entries;
+    bool blank = true;
+    bool known = false;
     // Values before any key line still count, so a damaged key line loses nothing.
     bool inKey = true;
     for (const QString& line : LogicalLines(text)) {
+        if (line.isEmpty())
+            continue;
+        blank = false;
         if (line.startsWith(u'[')) {
             inKey = line.compare(QLatin1String(RegistryKeyLine), Qt::CaseInsensitive) == 0;
+            known = known || line.endsWith(u']');
             continue;
         }
+        if (line == QLatin1String(RegistryHeaderLine) ||
+            line == QLatin1String(OldRegistryHeaderLine))
+            known = true;
         if (!inKey)
             continue;
-        if (auto entry = ParseValueLine(line))
+        if (auto entry = ParseValueLine(line)) {
             SetEntry(entries, entry->first, entry->second);
+            known = true;
+        }
     }
+    if (recognised)
+        *recognised = blank || known;
     return entries;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/SingleInstance.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,8 +11,20 @@
 namespace wavelux {
 
 QString RuntimeFolder() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return runtime.isEmpty() ? PrivateUserFolder(QStringLiteral("/tmp")) : runtime;
+    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); !runtime.isEmpty())
+        return runtime;
+    return FallbackRuntimeFolder(QStringLiteral("/tmp"), QStandardPaths::writableLocation(
+                                                             QStandardPaths::GenericCacheLocation));
+}
+
+QString FallbackRuntimeFolder(const QString& sharedBase, const QString& cacheBase) {
+    if (const QString shared = PrivateUserFolder(sharedBase); !shared.isEmpty())
+        return shared;
+    // The shared name is another user's, or open to others: a folder in the
+    // user's own cache instead, where every start of this user looks next.
+    if (cacheBase.isEmpty() || !QDir().mkpath(cacheBase))
+        return {};
+    return PrivateUserFolder(cacheBase);
 }
 
 QString PrivateUserFolder(const QString& base) {

@@ -7,8 +7,14 @@
 namespace wavelux {
 
 // $XDG_RUNTIME_DIR, or where that is unset a private folder of the user's
-// under /tmp; empty when no safe folder can be had.
+// under /tmp, or where that name is taken, one in the user's cache folder;
+// empty when no safe folder can be had.
 QString RuntimeFolder();
+
+// `sharedBase`/wavelux-<uid> when that is private to the user (made so when
+// missing), else `cacheBase`/wavelux-<uid> on the same terms; empty when
+// neither can be had. Two starts of one user choose the same folder.
+QString FallbackRuntimeFolder(const QString& sharedBase, const QString& cacheBase);
 
 // `base`/wavelux-<uid>: created with mode 0700, or taken when it already is a
 // real folder of this user's that nobody else may enter. Empty otherwise.

@@ -3,6 +3,7 @@
 #include "logic/InterfaceTexts.h"
 #include "logic/LogError.h"
 #include "windows/Forms.h"
+#include "windows/common/TextFit.h"
 #include "windows/main/FMain.h"
 #include "windows/popups/ApplyHints.h"
 #include "windows/popups/Ftraymenu.h"
@@ -15,6 +16,7 @@
 #include "windows/small/FSocsety.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace wavelux {
@@ -58,6 +60,7 @@ void ApplyLanguage(bool reload) {
         Forms::Socsety->SetTexts();
         // 12: the settings window's scheduler and about pages.
         ApplyConfigTexts(config, 12);
+        FitText(config.lOpisanie);
         // 13: the tray popup.
         Forms::Traymenu->SetTexts();
         // 14: the row popups.

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDebug>
 #include <memory>
 namespace wavelux {
 
@@ -34,12 +35,21 @@ int PlayerMain(int argc, char** argv) {
     PreferXcb();
     SendFramesOverTheConnection();
     SingleInstance instance;
-    if (instance.Acquire() == SingleInstance::State::AnotherRuns) {
+    const SingleInstance::State state = instance.Acquire();
+    if (state == SingleInstance::State::AnotherRuns) {
         // Hand over to the running player, which comes back from the tray.
         QCoreApplication app(argc, argv);
-        SendControlMessage(instance.SocketPath(), 2);
-        return 0;
+        if (HandOverControlMessage(instance.SocketPath(), 2))
+            return 0;
+        // A player runs, but this start cannot bring it back: say so, and
+        // end as a failed start, not as a hand-over.
+        qCritical().noquote() << "Wavelux: a player runs already, but it does not answer at"
+                              << instance.SocketPath();
+        return 1;
     }
+    if (state == SingleInstance::State::Unguarded)
+        qWarning().noquote() << "Wavelux: no single-instance lock can be had; a second start "
+                                "will not find this player";
 
     QApplication app(argc, argv);
     // The shared hint popup exists before any window; it is a widget, so it
@@ -49,8 +59,9 @@ int PlayerMain(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     InstallStyleBook(app);
     ControlServer control;
-    if (!instance.SocketPath().isEmpty())
-        control.Listen(instance.SocketPath(), instance.HoldsLock());
+    if (QString why; !instance.SocketPath().isEmpty() &&
+                     !control.Listen(instance.SocketPath(), instance.HoldsLock(), &why))
+        qWarning().noquote() << "Wavelux: a second start cannot reach this player:" << why;
 
     std::unique_ptr<PlayerWindows> windows;
     try {

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <array>
 #include <cstdio>
 #include <sodium.h>
@@ -152,6 +153,13 @@ void LineFileSeeds() {
     Write("fuzz_favorites", "utf8-bom", Lines(LineFileEncoding::Utf8Bom, keys));
     Write("fuzz_favorites", "utf16le-bom", Lines(LineFileEncoding::Utf16LeBom, keys));
     Write("fuzz_favorites", "mixed-breaks", "1073741928\n1073741940\r1073741940\r\n\r\n");
+    // 0x98 has no character in Windows-1251; the other line is invalid UTF-8 after a mark.
+    Write("fuzz_favorites", "cp1251-undefined-byte",
+          "1073741928\r\n12\x98"
+          "34\r\n5\r\n");
+    Write("fuzz_favorites", "utf8-bom-bad-line",
+          "\xEF\xBB\xBF"
+          "1\r\n\xC3\x28\xF0\x90\x82\x80\r\n");
 
     const QStringList stations = {
         MyChannelLine(QStringLiteral("Моё радио"), "http://s.test/a", "def.jpg"),
@@ -183,6 +191,12 @@ void SettingsSeeds() {
         {QStringLiteral("empty"), RegValue(QByteArray())},
     };
     Write(t, "export", SerializeRegistryText(entries));
+    // As a registry editor exports by default: UTF-16 with its mark, CR LF.
+    QString crlf = QString::fromUtf8(SerializeRegistryText(entries));
+    crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    for (const auto& [name, encoding] : {std::pair{"utf16le-export", QStringConverter::Utf16LE},
+                                         std::pair{"utf16be-export", QStringConverter::Utf16BE}})
+        Write(t, name, QStringEncoder(encoding, QStringConverter::Flag::WriteBom).encode(crlf));
     Write(t, "continued-and-other-key",
           "\xEF\xBB\xBFWindows Registry Editor Version "
           "5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n"

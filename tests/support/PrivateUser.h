@@ -27,6 +27,12 @@ inline bool WriteTestFile(const QString& path, const QByteArray& text) {
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
 
+// The bytes of the file at `path`; "<unreadable>" when it cannot be read.
+inline QByteArray ReadTestFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
 // The player's settings file for the test: `text` in `home`/wavelux.ini.
 inline bool UseSettings(const QString& home, const QByteArray& text) {
     const QString path = home + QStringLiteral("/wavelux.ini");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMap>
+#include <QPoint>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -21,6 +23,23 @@ inline bool StartTrayHost(QProcess& trayer) {
                   QStringLiteral("--widthtype"), QStringLiteral("request"),
                   QStringLiteral("--height"), QStringLiteral("24")});
     return trayer.waitForStarted();
+}
+
+// The centre of the tray host's panel on the screen (the embedded icon fills
+// it); the icon's own geometry is not in screen coordinates under XEmbed.
+inline QPoint TrayPanelCentre() {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^panel$"),
+                  QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                  QStringLiteral("%@")});
+    search.waitForFinished(5000);
+    QMap<QString, int> values;
+    for (const QByteArray& line : search.readAllStandardOutput().split('\n'))
+        if (const int eq = line.indexOf('='); eq > 0)
+            values[QString::fromLatin1(line.left(eq))] = line.mid(eq + 1).toInt();
+    return {values.value(QStringLiteral("X")) + values.value(QStringLiteral("WIDTH")) / 2,
+            values.value(QStringLiteral("Y")) + values.value(QStringLiteral("HEIGHT")) / 2};
 }
 
 inline void StopTrayHost(QProcess& trayer) {

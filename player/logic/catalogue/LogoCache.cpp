@@ -1,8 +1,9 @@
 #include "logic/catalogue/LogoCache.h"
 
+#include "platform/UserFile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
@@ -75,9 +76,11 @@ bool LogoCache::Store(const QString& name, const QByteArray& body) {
     const qint64 bytes = body.size();
     if (added_ + bytes > limits_.perRunBytes || Look(name) != Entry::Missing || !MakeRoom(bytes))
         return false;
-    QSaveFile out(Path(name));
-    if (!out.open(QIODevice::WriteOnly) || out.write(body) != bytes || !out.commit())
+    try {
+        ReplaceUserFile(Path(name), body);
+    } catch (const UserFileError&) {
         return false;
+    }
     total_ += bytes;
     added_ += bytes;
     return true;

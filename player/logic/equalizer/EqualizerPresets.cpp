@@ -1,14 +1,18 @@
 #include "logic/equalizer/EqualizerPresets.h"
 
 #include "logic/LineFile.h"
+#include "platform/UserFile.h"
 
-#include <QFile>
 #include <algorithm>
 #include <exception>
 
 namespace wavelux {
 
 namespace {
+
+// A preset is ten short lines; this is room for any notes after them, and no
+// more is read.
+constexpr qint64 MaxPresetBytes = 64 * 1024;
 
 struct PresetEntry {
     const char* name; // null: the interface line
@@ -84,10 +88,13 @@ PresetValues ParsePreset(const QByteArray& bytes) {
 }
 
 PresetValues ReadPresetFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString())};
-    return ParsePreset(file.readAll());
+    try {
+        if (const auto bytes = ReadUserFile(path, MaxPresetBytes))
+            return ParsePreset(*bytes);
+    } catch (const UserFileError& e) {
+        return {{}, QStringLiteral("Cannot open file: %1").arg(QString::fromUtf8(e.what()))};
+    }
+    return {{}, QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(path)};
 }
 
 } // namespace wavelux

@@ -37,8 +37,9 @@ struct PresetValues {
 // line that is missing or not a number.
 PresetValues ParsePreset(const QByteArray& bytes);
 
-// Reads and parses the file at `path`; a file that cannot be read gives no
-// values and its message. The file is never written.
+// Reads and parses the file at `path`; a file that cannot be read (missing,
+// not a regular file, larger than any preset) gives no values and its
+// message. The file is never written.
 PresetValues ReadPresetFile(const QString& path);
 
 } // namespace wavelux

@@ -1,9 +1,11 @@
 #include "logic/userstations/MyLogos.h"
 
+#include "platform/UserFile.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <algorithm>
 #include <stdexcept>
 
@@ -28,6 +30,15 @@ QString CutToBytes(const QString& text, int bytes) {
         end += step;
     }
     return text.left(end);
+}
+
+// The picture of `fileName` itself, or an empty image.
+QImage LoadOwnLogo(const QString& pathMyLogo, const QString& fileName) {
+    const QString path = MyLogoPath(pathMyLogo, fileName);
+    QImage picture;
+    if (!path.isEmpty())
+        picture.load(path);
+    return picture;
 }
 
 } // namespace
@@ -78,14 +89,12 @@ void WriteMyLogo(const QString& pathMyLogo, const QString& fileName, const QImag
     QImage flat(picture.size(), QImage::Format_RGB32);
     flat.fill(Qt::white);
     QPainter(&flat).drawImage(0, 0, picture);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        throw std::runtime_error(out.errorString().toStdString());
-    QImageWriter writer(&out, "jpeg");
+    QBuffer jpeg;
+    jpeg.open(QIODevice::WriteOnly);
+    QImageWriter writer(&jpeg, "jpeg");
     if (!writer.write(flat))
         throw std::runtime_error(writer.errorString().toStdString());
-    if (!out.commit())
-        throw std::runtime_error(out.errorString().toStdString());
+    ReplaceUserFile(path, jpeg.data());
 }
 
 bool DeleteMyLogo(const QString& pathMyLogo, const QString& fileName) {
@@ -96,12 +105,23 @@ bool DeleteMyLogo(const QString& pathMyLogo, const QString& fileName) {
 }
 
 QImage LoadMyLogo(const QString& pathMyLogo, const QString& fileName) {
-    for (const QString& name : {fileName, QString::fromLatin1(DefaultMyLogo)}) {
-        const QString path = MyLogoPath(pathMyLogo, name);
-        if (QImage picture; !path.isEmpty() && picture.load(path))
-            return picture;
-    }
-    return {};
+    QImage own = LoadOwnLogo(pathMyLogo, fileName);
+    return own.isNull() ? LoadOwnLogo(pathMyLogo, QString::fromLatin1(DefaultMyLogo)) : own;
+}
+
+MyLogoSet::MyLogoSet(QString pathMyLogo)
+    : pathMyLogo_(std::move(pathMyLogo)) {}
+
+QImage MyLogoSet::Picture(const QString& fileName) {
+    const QImage own = Decoded(fileName);
+    return own.isNull() ? Decoded(QString::fromLatin1(DefaultMyLogo)) : own;
+}
+
+QImage MyLogoSet::Decoded(const QString& fileName) {
+    auto picture = pictures_.find(fileName);
+    if (picture == pictures_.end())
+        picture = pictures_.insert(fileName, LoadOwnLogo(pathMyLogo_, fileName));
+    return *picture;
 }
 
 } // namespace wavelux

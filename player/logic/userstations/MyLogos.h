@@ -2,6 +2,7 @@
 
 #include "logic/userstations/MyChannelRecord.h"
 
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <vector>
@@ -41,5 +42,20 @@ bool DeleteMyLogo(const QString& pathMyLogo, const QString& fileName);
 
 // The picture of a row: its own logo, else the default, else an empty image.
 QImage LoadMyLogo(const QString& pathMyLogo, const QString& fileName);
+
+// The pictures of many rows, as LoadMyLogo gives them, each file decoded once:
+// every row without a logo of its own shares the one default picture. One
+// thread at a time.
+class MyLogoSet {
+public:
+    explicit MyLogoSet(QString pathMyLogo);
+    QImage Picture(const QString& fileName);
+
+private:
+    QImage Decoded(const QString& fileName);
+
+    QString pathMyLogo_;
+    QHash<QString, QImage> pictures_; // by file name; empty where none could be read
+};
 
 } // namespace wavelux

@@ -1,6 +1,8 @@
 #include "windows/common/BorderlessWindow.h"
 
 #include "platform/Compositing.h"
+#include "platform/WindowManagerMove.h"
+#include "windows/common/KeyboardReturn.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -29,6 +31,10 @@ BorderlessWindow::BorderlessWindow(const char* formName, QWidget* parent,
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | extraFlags) {
     setObjectName(QString::fromLatin1(formName));
     setAttribute(Qt::WA_TranslucentBackground);
+    // A click on the window where no control takes the keyboard gives it to
+    // the window, whose keys are the hot keys.
+    setFocusPolicy(Qt::ClickFocus);
+    KeyboardReturn::Install();
 }
 
 void BorderlessWindow::MakeDragHandle(QWidget* panel) {
@@ -69,7 +75,12 @@ bool BorderlessWindow::eventFilter(QObject* watched, QEvent* event) {
         if (drag_ == Drag::Pressed) {
             if ((at - pressedAt_).manhattanLength() < QApplication::startDragDistance())
                 return true;
-            if (QWindow* handle = windowHandle(); handle && handle->startSystemMove()) {
+            // The window manager counts the move from the press, so the way
+            // the pointer came before the drag was recognised is not lost.
+            QWindow* handle = windowHandle();
+            const qreal ratio = devicePixelRatioF();
+            if (handle && (StartWindowManagerMove(*handle, pressedAt_ * ratio) ||
+                           handle->startSystemMove())) {
                 drag_ = Drag::None;
                 return true;
             }

@@ -13,14 +13,18 @@ public:
     using QComboBox::QComboBox;
 
     void showPopup() override;
-
-    void hidePopup() override {
-        QComboBox::hidePopup();
-        emit ClosePopup();
-    }
+    // Reports only a list that was open: hiding the box (a window hiding or
+    // being destroyed) also calls this, and then nothing closed.
+    void hidePopup() override;
 
 signals:
     void ClosePopup();
+
+private:
+    // What the widest entry needs of the list's width.
+    int EntriesWidth() const;
+
+    bool listOpen_ = false;
 };
 
 } // namespace wavelux

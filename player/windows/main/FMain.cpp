@@ -86,6 +86,10 @@ TMain::TMain(ControlServer* control)
 }
 
 TMain::~TMain() {
+    // The window is hidden after this destructor, when nothing of TMain is left
+    // to tell.
+    delete presence_;
+    presence_ = nullptr;
     FormDestroy();
     if (Forms::Main == this)
         Forms::Main = nullptr;
@@ -106,8 +110,7 @@ void TMain::FormCreate() {
         }
         Guarded(place, [this] {
             if (control_)
-                connect(control_, &ControlServer::ControlMessage, this,
-                        [this](qint64 lParam) { OnControlMessage(int(lParam)); });
+                connect(control_, &ControlServer::ControlMessage, this, &TMain::OnControlMessage);
             SetLanguageCode(RegReadString(QStringLiteral("lang"), QStringLiteral("ru")));
             CheckProgramUpdate(*IdH, Configuration::Current().Text(ConfigKey::VersionHost),
                                LanguageCode());
@@ -188,16 +191,7 @@ void TMain::Timer3Timer() {
     Timer3.stop();
 }
 
-void TMain::obZakrClick() {
-    const bool onTop = obZakr->property("tag").toInt() == 0;
-    const QRect place = geometry();
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    setGeometry(place);
-    show();
-    obZakr->setProperty("tag", onTop ? 1 : 0);
-}
-
-void TMain::OnControlMessage(int lParam) {
+void TMain::OnControlMessage(qint64 lParam) {
     Guarded("проблема с обновлением", [this, lParam] {
         if (lParam == 1)
             QApplication::quit(); // ends without saving the window state
@@ -292,7 +286,10 @@ bool TMain::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched != Image2)
         return BorderlessWindow::eventFilter(watched, event);
-    auto* mouse = static_cast<QMouseEvent*>(event);
+    // Only mouse events are what they are taken for below.
+    auto* mouse = dynamic_cast<QMouseEvent*>(event);
+    if (!mouse)
+        return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         Image2MouseDown(mouse);

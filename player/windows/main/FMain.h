@@ -241,7 +241,7 @@ public:
     void FormDestroy();
 
     // What the window procedure acts on.
-    void OnControlMessage(int lParam);
+    void OnControlMessage(qint64 lParam);
     void OnPlayerStatus(PlayerStatus code, qint64 value, const QString& text);
     void RestoreFromTray();
     void CentreOnScreen();

@@ -29,6 +29,12 @@ namespace {
 
 constexpr int kVolumeStep = 5;
 
+// The text box being typed in: one that has the keyboard and can be seen.
+bool Typing() {
+    const auto* box = qobject_cast<const QLineEdit*>(QApplication::focusWidget());
+    return box && box->isVisible();
+}
+
 bool CtrlLetter(const QKeyEvent& event, int letter) {
     return (event.modifiers() & Qt::ControlModifier) &&
            LatinLetterKey(event.key(), event.nativeScanCode()) == letter;
@@ -193,7 +199,7 @@ void TMain::FormKeyUp(QKeyEvent* event) {
     // A held key acts once, on its real release.
     if (event->isAutoRepeat())
         return;
-    const bool typing = qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
+    const bool typing = Typing();
     for (const HotKey& row : kHotKeys)
         if (row.test(*event, typing))
             row.effect(*this);
@@ -206,7 +212,7 @@ void TMain::keyPressEvent(QKeyEvent* event) {
 
 void TMain::keyReleaseEvent(QKeyEvent* event) {
     // Releases that come up from a text box were taken there already.
-    if (!qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+    if (!Typing())
         FormKeyUp(event);
     BorderlessWindow::keyReleaseEvent(event);
 }

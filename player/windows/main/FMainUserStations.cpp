@@ -46,9 +46,11 @@ void TMain::LoadMyChannelsAsync() {
     myChannelsWorker_ = QtConcurrent::run([this, pathapp = Pathapp, pathMyLogo = PathMyLogo] {
         auto loaded = std::make_shared<Loaded>();
         loaded->records = LoadMyChannels(pathapp);
+        // Rows on the default logo share one picture, not one each.
+        MyLogoSet logos(pathMyLogo);
         if (loaded->records)
             for (const MyChannelRecord& record : *loaded->records)
-                loaded->pictures.push_back(LoadMyLogo(pathMyLogo, record.img));
+                loaded->pictures.push_back(logos.Picture(record.img));
         QMetaObject::invokeMethod(
             this,
             [this, loaded] {

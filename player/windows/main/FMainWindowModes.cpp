@@ -6,6 +6,7 @@
 #include "windows/main/StationListBox.h"
 #include "windows/main/Tray.h"
 #include "windows/settings/FConfig.h"
+#include "windows/small/FHotKeys.h"
 #include "windows/small/FInfomy.h"
 #include "windows/small/FSocsety.h"
 
@@ -18,6 +19,27 @@ namespace {
 constexpr int kCompactHeight = 99;
 constexpr int kMinimumHeight = 400;
 constexpr int kStripRoom = 31;
+
+// Sets or clears stay-on-top on `window`; a shown window is shown again where
+// it was, since the window system takes the change only on a new showing.
+void SetStayOnTop(QWidget& window, bool onTop) {
+    if (window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    const bool shown = window.isVisible();
+    const QRect place = window.geometry();
+    window.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (shown) {
+        window.setGeometry(place);
+        window.show();
+    }
+}
+
+// Shows one of the player's own windows over the main window, which may stay on top.
+void ShowInFront(QWidget& window) {
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
 
 } // namespace
 
@@ -93,10 +115,24 @@ void TMain::obSocsetiClick() {
     }
 }
 
+void TMain::obZakrClick() {
+    const bool onTop = obZakr->property("tag").toInt() == 0;
+    SetStayOnTop(*this, onTop);
+    // The player's other windows that open over it keep to its layer, or
+    // they would open beneath it.
+    for (QWidget* window :
+         {static_cast<QWidget*>(Forms::Config), static_cast<QWidget*>(Forms::Socsety),
+          static_cast<QWidget*>(Forms::HotKeys)})
+        if (window)
+            SetStayOnTop(*window, onTop);
+    show();
+    obZakr->setProperty("tag", onTop ? 1 : 0);
+}
+
 void TMain::obCfgClick() {
     if (obCfg->isChecked()) {
         obTimer->setChecked(false);
-        Forms::Config->show();
+        ShowInFront(*Forms::Config);
         Forms::Config->setOsnov();
     } else {
         Forms::Config->hide();
@@ -106,7 +142,7 @@ void TMain::obCfgClick() {
 void TMain::obTimerClick() {
     if (obTimer->isChecked()) {
         obCfg->setChecked(false);
-        Forms::Config->show();
+        ShowInFront(*Forms::Config);
         Forms::Config->setPlaner();
     } else {
         Forms::Config->hide();

@@ -2,6 +2,7 @@
 
 #include "logic/InterfaceTexts.h"
 #include "windows/Forms.h"
+#include "windows/common/TextFit.h"
 #include "windows/main/FMain.h"
 
 #include <QPushButton>
@@ -42,6 +43,7 @@ Tmenuchan::~Tmenuchan() {
 void Tmenuchan::PreparePopUp() {
     if (const FChannels* row = ChannelRow(CurrentChannel))
         AddIzbst->setText(GetLangLine(row->izb ? 2 : 1));
+    FitText(AddIzbst);
 }
 
 void Tmenuchan::playitClick() {
@@ -54,7 +56,10 @@ void Tmenuchan::StopClick() {
     TMain& main = *Forms::Main;
     main.obStopClick();
     main.obPlayPause->setChecked(false);
-    main.obStop->setFocus();
+    // The keyboard goes back to the player window, not to the stop button:
+    // a focused button takes Space as its own press, and Space is play/pause.
+    main.activateWindow();
+    main.setFocus(Qt::PopupFocusReason);
     ClosePopup();
 }
 

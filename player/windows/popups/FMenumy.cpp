@@ -37,7 +37,9 @@ void TMenumy::playClick() {
 
 void TMenumy::StopClick() {
     Forms::Main->obStopClick();
-    Forms::Main->obStop->setFocus();
+    // As the station popup does: the keyboard goes to the player window.
+    Forms::Main->activateWindow();
+    Forms::Main->setFocus(Qt::PopupFocusReason);
     ClosePopup();
 }
 

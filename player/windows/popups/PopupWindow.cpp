@@ -1,5 +1,8 @@
 #include "windows/popups/PopupWindow.h"
 
+#include "platform/Compositing.h"
+#include "platform/DesktopPresses.h"
+#include "platform/PointerState.h"
 #include "windows/common/StyleBook.h"
 
 #include <QCursor>
@@ -13,6 +16,7 @@ PopupWindow::PopupWindow(const char* formName, QSize size, bool stayOnTop)
                        Qt::Tool | (stayOnTop ? Qt::WindowStaysOnTopHint : Qt::WindowFlags())) {
     resize(size);
     Rectangle1 = new QFrame(this);
+    connect(&desktopPresses_, &DesktopPresses::Pressed, this, [this] { PopupActive = false; });
     Timer1.setInterval(1);
     connect(&Timer1, &QTimer::timeout, this, &PopupWindow::Timer1Timer);
 }
@@ -29,6 +33,9 @@ void PopupWindow::PopUp() {
     activateWindow();
     PopupActive = true;
     hadForeground_ = false;
+    // The press that opened the popup may still be held: only a later one counts.
+    buttonReleased_ = false;
+    desktopPresses_.Listen(true);
     sinceOpened_.start();
     Timer1.start();
 }
@@ -44,8 +51,13 @@ bool PopupWindow::HoldsForeground() const {
 void PopupWindow::Timer1Timer() {
     if (!PopupActive) {
         hide();
+        desktopPresses_.Listen(false);
         AutoHidden();
         Timer1.stop();
+        return;
+    }
+    if (PressedOutside()) {
+        PopupActive = false;
         return;
     }
     if (HoldsForeground()) {
@@ -56,10 +68,45 @@ void PopupWindow::Timer1Timer() {
         PopupActive = false;
 }
 
+// A press on another program's window takes no foreground where no window
+// manager runs, and reaches no window of this program: the X server is asked
+// whether a button is held off the popup. (A press on the bare desktop is
+// told by DesktopPresses, quick clicks too.)
+bool PopupWindow::PressedOutside() {
+    const std::optional<PointerState> pointer = QueryPointer();
+    if (!pointer)
+        return false;
+    if (!pointer->buttonHeld) {
+        buttonReleased_ = true;
+        return false;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QRect place(frameGeometry().topLeft() * ratio, frameGeometry().size() * ratio);
+    return buttonReleased_ && isVisible() && !place.contains(pointer->at);
+}
+
 void PopupWindow::SetBackground(QRect geometry, double opacity) {
     Place(Rectangle1, "Rectangle1", geometry);
-    SetLook(Rectangle1, opacity > 0.85 ? "popupBack9" : "popupBack8");
+    backgroundOpacity_ = opacity;
+    SetLook(Rectangle1, BackgroundLook(true));
     Rectangle1->lower();
+}
+
+const char* PopupWindow::BackgroundLook(bool composited) const {
+    if (backgroundOpacity_ > 0.85)
+        return composited ? "popupBack9" : "popupBack9Opaque";
+    return composited ? "popupBack8" : "popupBack8Opaque";
+}
+
+// Where nothing composites the desktop the X server shows a translucent
+// window over black: the background is then drawn in the colour it has over
+// the player. Asked at every opening, since a compositing manager may have
+// started or ended meanwhile.
+void PopupWindow::showEvent(QShowEvent* event) {
+    const QLatin1String look(BackgroundLook(DesktopComposites()));
+    if (Rectangle1->property("look").toString() != look)
+        SetLook(Rectangle1, look.data());
+    BorderlessWindow::showEvent(event);
 }
 
 QPushButton* PopupWindow::AddButton(const char* name, QRect geometry, const char* look,

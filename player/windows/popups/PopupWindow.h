@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DesktopPresses.h"
 #include "windows/common/BorderlessWindow.h"
 
 #include <QElapsedTimer>
@@ -13,9 +14,9 @@ namespace wavelux {
 
 // A context popup: a borderless window on a white rounded background that
 // opens at the mouse cursor, takes the foreground and hides by itself once
-// another window has taken it. Its 1 ms timer notices the loss on one tick
-// and hides the popup on the next, then stops. Shown and hidden again and
-// again, never destroyed before exit. Main thread only.
+// another window has taken it or a button is pressed anywhere off it. Its 1 ms timer notices the
+// loss on one tick and hides the popup on the next, then stops. Shown and hidden again and again,
+// never destroyed before exit. Main thread only.
 //
 // A popup gives its size and flags, builds its buttons with AddButton and
 // AddSeparator, and may override where it opens (PopupPosition), what it
@@ -56,13 +57,23 @@ protected:
     // A grey separator line `length` pixels long at `x`, `y`.
     void AddSeparator(int x, int y, int length);
 
+    void showEvent(QShowEvent* event) override;
+
 private:
     // A window manager gives the foreground a moment after showing; one that
     // never gives it counts as refused after this long.
     static constexpr int kForegroundGraceMs = 500;
 
+    // A button pressed anew while the pointer is off the popup.
+    bool PressedOutside();
+    // The background's look, translucent or drawn as it shows over the player.
+    const char* BackgroundLook(bool composited) const;
+
     bool hadForeground_ = false;
+    bool buttonReleased_ = false;
+    DesktopPresses desktopPresses_;
     QElapsedTimer sinceOpened_;
+    double backgroundOpacity_ = 0.8;
 };
 
 } // namespace wavelux

@@ -79,7 +79,8 @@ bool IsTypedHotKey(const QKeyEvent* event) {
 TConfig::TConfig()
     : BorderlessWindow("Config") {
     Forms::Config = this;
-    resize(555, 375);
+    // Its controls are placed for this size: a window manager may not change it.
+    setFixedSize(555, 375);
     BuildControls();
     // The window drags from its own body and its title bar only.
     MakeDragHandle(this);

@@ -35,11 +35,17 @@ void TConfig::cbSettinggsequalClosePopup() {
 }
 
 void TConfig::Loadequal(const QString& filename) {
-    const PresetValues preset = ReadPresetFile(filename);
-    // Each slider that moves sets its band at once; the ones after a failing
-    // line keep their values.
-    for (size_t band = 0; band < preset.values.size(); ++band)
-        eq[band]->SetValue(preset.values[band]);
+    // Whatever fails on the way, the failure is the error box's message.
+    PresetValues preset;
+    try {
+        preset = ReadPresetFile(filename);
+        // Each slider that moves sets its band at once; the ones after a
+        // failing line keep their values.
+        for (size_t band = 0; band < preset.values.size(); ++band)
+            eq[band]->SetValue(preset.values[band]);
+    } catch (const std::exception& e) {
+        preset.error = QString::fromUtf8(e.what());
+    }
     if (!preset.error.isEmpty())
         QMessageBox::critical(this, QString(), preset.error);
 }

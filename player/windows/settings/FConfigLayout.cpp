@@ -155,8 +155,10 @@ void TConfig::BuildGeneralPage() {
         Place(bar, QStringLiteral("eq%1").arg(band + 1).toLatin1().constData(),
               {kBandX[band], 31, 20, 60});
         SetLook(bar, "cfgEqBar");
-        // The top of the slider is its minimum: the loudest setting.
+        // The top of the slider is its minimum: the loudest setting. The wheel
+        // moves the knob the way it turns.
         bar->setInvertedAppearance(true);
+        bar->setInvertedControls(true);
         bar->setProperty("tag", band);
         bar->SetValue(EqualizerSliderFlat);
         eq[size_t(band)] = bar;
@@ -237,7 +239,9 @@ void TConfig::BuildAboutPage() {
     bHelp = MakeButton(page, "bHelp", {358, 138, 16, 14}, "cfgHelp");
     bgline = MakeLine(page, "bgline", {19, 155}, 358);
     bWxsite = MakeButton(page, "bWxsite", {19, 158, 222, 17}, "cfgSiteLink");
-    lOpisanie = MakeLabel(page, "lOpisanie", {19, 175, 277, 48}, Qt::AlignLeft | Qt::AlignTop);
+    // As wide as the separator above it: the box was measured for a narrower
+    // font; where that is not enough, its font is fitted (ApplyLanguage).
+    lOpisanie = MakeLabel(page, "lOpisanie", {19, 175, 358, 48}, Qt::AlignLeft | Qt::AlignTop);
     lOpisanie->setWordWrap(true);
     SetLook(lOpisanie, "cfgDescription");
     bIos = MakeButton(page, "bIos", {136, 231, 122, 34}, "cfgButton");

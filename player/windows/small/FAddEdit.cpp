@@ -161,6 +161,8 @@ void TAddEdit::PrepareAdd() {
     eUrl->clear();
     eName->clear();
     SetPicture({});
+    // The dialog starts in the name box.
+    eName->setFocus(Qt::OtherFocusReason);
 }
 
 void TAddEdit::PrepareEdit(const MyChannelRecord& station, const QString& pathMyLogo) {
@@ -171,6 +173,7 @@ void TAddEdit::PrepareEdit(const MyChannelRecord& station, const QString& pathMy
     EditLogoStart start = OpenEditLogo(pathMyLogo, station);
     OldLogoPath = start.oldLogoPath;
     SetPicture(std::move(start.picture));
+    eName->setFocus(Qt::OtherFocusReason);
 }
 
 bool TAddEdit::LoadPictureFile(const QString& path) {

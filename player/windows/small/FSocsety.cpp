@@ -6,6 +6,7 @@
 #include "platform/UrlOpener.h"
 #include "windows/Forms.h"
 #include "windows/common/StyleBook.h"
+#include "windows/common/TextFit.h"
 #include "windows/main/FMain.h"
 #include "windows/small/RoundedPanel.h"
 
@@ -67,7 +68,8 @@ TSocsety::TSocsety()
     Place(bgline, "bgline", {173, 6, 1, 20});
     SetLook(bgline, "shareLine");
     lTitle = new QLabel(bg);
-    Place(lTitle, "lTitle", {177, 6, 120, 20});
+    // As far as the close button: the title's box was measured for a narrower font.
+    Place(lTitle, "lTitle", {177, 6, 122, 20});
     SetLook(lTitle, "shareTitle");
     bClose = MakeButton(bg, "bClose", {301, 6, 20, 20}, "bCloseStyle1");
     connect(bClose, &QPushButton::clicked, this, &TSocsety::bCloseClick);
@@ -91,6 +93,7 @@ void TSocsety::bCloseClick() {
 
 void TSocsety::SetTexts() {
     lTitle->setText(GetLangLine(42));
+    FitText(lTitle);
 }
 
 QPoint TSocsety::PlaceFor(QPoint mainTopLeft) const {

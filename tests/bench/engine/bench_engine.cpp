@@ -18,13 +18,13 @@
 // sink's position to move, i.e. the sink playing samples.
 #include "AudioTestConfig.h"
 #include "IcyServer.h"
+#include "ProcessResources.h"
 #include "audio/AudioLibrary.h"
 #include "logic/engine/StreamEqualizer.h"
 #include "logic/engine/multimedia.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QTimer>
 #include <algorithm>
 #include <array>
@@ -77,14 +77,8 @@ double CpuSeconds() {
 
 // A "Name:   1234 kB" figure of a /proc file, in MiB; -1 when absent.
 double ProcFigureMiB(const char* path, const QByteArray& name) {
-    QFile file(QString::fromLatin1(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    // /proc files have no size, so they are read whole rather than to atEnd().
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(name + ':'))
-            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024;
-    return -1;
+    const double kib = ProcFigureKiB(path, name);
+    return kib < 0 ? -1 : kib / 1024;
 }
 
 double Ms(Clock::duration d) {

@@ -2,6 +2,7 @@
 // and close, the settings surviving a restart, texts in both languages,
 // presets, the alarm with its station chooser, the countdown's actions, the
 // links and the keys it hands to the main window.
+#include "HostileFiles.h"
 #include "PrivateUser.h"
 #include "logic/InterfaceTexts.h"
 #include "logic/SettingsValues.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
@@ -43,6 +45,7 @@
 #include <memory>
 
 using namespace wavelux;
+using namespace wavelux::test;
 
 namespace {
 
@@ -241,7 +244,9 @@ private slots:
         row("bHelp", {358, 138, 16, 14}, "cfgHelp");
         row("bgline", {19, 155, 358, 1}, "cfgLine");
         row("bWxsite", {19, 158, 222, 17}, "cfgSiteLink");
-        row("lOpisanie", {19, 175, 277, 48}, "cfgDescription");
+        // As wide as the separator above it: the 277 pixels were measured
+        // for a narrower font than the system's.
+        row("lOpisanie", {19, 175, 358, 48}, "cfgDescription");
         row("bIos", {136, 231, 122, 34}, "cfgButton");
         row("bAndroid", {261, 231, 122, 34}, "cfgButton");
         row("lwisoc", {32, 285, 257, 19});
@@ -480,6 +485,35 @@ private slots:
         QVERIFY2(missing.contains(config->EqualizerItems[12].fname), qPrintable(missing));
         QCOMPARE(config->eq[0]->Value(), 1.0);
         config->Equalizer = nullptr;
+    }
+
+    // A preset that is a pipe or a device: the error box names it at once,
+    // nothing is read, and no slider moves.
+    void presetThatIsNoFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a named pipe") << "pipe";
+        QTest::newRow("a link to a device that reads zeros") << "device link";
+    }
+    void presetThatIsNoFile() {
+        QFETCH(QString, kind);
+        const QString path = config->EqualizerItems[10].fname;
+        QFile::remove(path);
+        QTemporaryDir scratch;
+        const PlantedFile planted(kind, path, scratch.path());
+        QVERIFY(planted.valid());
+        for (TrackBar* bar : config->eq)
+            bar->SetValue(15);
+        QElapsedTimer clock;
+        clock.start();
+        const QString message = loadPresetExpectingBox(10);
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(message.contains(path), qPrintable(message));
+        for (TrackBar* bar : config->eq)
+            QCOMPARE(bar->Value(), 15.0);
+        QVERIFY(planted.Untouched());
+        QFile::remove(path);
+        QVERIFY(QFile::copy(
+            QStringLiteral(WAVELUX_SOURCE_DIR "/player/resources/seed/eq/reggae.txt"), path));
     }
 
     void equaliserBoxAndSliders() {

@@ -199,6 +199,18 @@ private slots:
         QCOMPARE(main->geometry(), before);
         main->OnControlMessage(2);
         QVERIFY(main->isVisible());
+
+        // Numbers beyond 32 bits are not cut down to quit or restore: a
+        // hidden window stays hidden.
+        main->hide();
+        qint64 beyond = qint64(1) << 32;
+        main->OnControlMessage(beyond + 2);
+        main->OnControlMessage(beyond + 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!main->isVisible());
+        QCOMPARE(quit.count(), 0);
+        main->OnControlMessage(2);
+        QVERIFY(main->isVisible());
     }
 
     void languageSwitchAndBack() {

@@ -284,7 +284,8 @@ private slots:
         popup.Stop->click();
         QVERIFY(!main->obPlayPause->isChecked());
         QVERIFY(!main->c_channels[size_t(alpha)].active);
-        QCOMPARE(main->focusWidget(), main->obStop);
+        // The player window has the keyboard again, not a button that would take Space.
+        QCOMPARE(main->focusWidget(), static_cast<QWidget*>(main));
     }
 
     void userStationPopup() {

@@ -2,6 +2,7 @@
 // used, a protected password whose key comes from the Secret Service, a key
 // that does not answer, and stored values outside what the controls hold.
 // Under the X server, driven by real input events.
+#include "HostileFiles.h"
 #include "PrivateUser.h"
 #include "RealInput.h"
 #include "logic/InterfaceTexts.h"
@@ -18,16 +19,19 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <future>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -99,33 +103,47 @@ private slots:
     }
 
     void unusableStoreStartsOnDefaults_data() {
+        // "untouched": nothing can be written there, and nothing is; "kept
+        // aside": what stands at the settings file's name cannot be read, so
+        // it is moved aside whole and the settings are stored anew.
         QTest::addColumn<QString>("registry");
-        QTest::addColumn<bool>("fileStays");
+        QTest::addColumn<QString>("outcome");
         const QString a = NewFolder(), b = NewFolder(), c = NewFolder(), d = NewFolder();
         MakeFile(a + QStringLiteral("/config"));
         QTest::newRow("settings folder is a plain file")
-            << a + QStringLiteral("/config/Wavelux/wavelux.reg") << false;
+            << a + QStringLiteral("/config/Wavelux/wavelux.reg") << "untouched";
         MakeFile(b + QStringLiteral("/config/Wavelux"));
         QTest::newRow("player's folder is a plain file")
-            << b + QStringLiteral("/config/Wavelux/wavelux.reg") << false;
+            << b + QStringLiteral("/config/Wavelux/wavelux.reg") << "untouched";
         QDir().mkpath(c + QStringLiteral("/config/Wavelux/wavelux.reg"));
         QTest::newRow("settings file is a folder")
-            << c + QStringLiteral("/config/Wavelux/wavelux.reg") << false;
+            << c + QStringLiteral("/config/Wavelux/wavelux.reg") << "kept aside";
         if (::geteuid() != 0) {
             const QString path = d + QStringLiteral("/config/Wavelux/wavelux.reg");
             MakeFile(path, "Windows Registry Editor Version 5.00\r\n");
             QFile::setPermissions(path, {});
-            QTest::newRow("settings file unreadable") << path << true;
+            QTest::newRow("settings file unreadable") << path << "kept aside";
         }
+        QTest::newRow("settings file is a named pipe")
+            << NewFolder() + QStringLiteral("/wavelux.reg") << "pipe";
+        QTest::newRow("settings file is a link to a device that reads zeros")
+            << NewFolder() + QStringLiteral("/wavelux.reg") << "device link";
     }
 
     void unusableStoreStartsOnDefaults() {
         QFETCH(QString, registry);
-        QFETCH(bool, fileStays);
+        QFETCH(QString, outcome);
+        QDir().mkpath(QFileInfo(registry).path());
+        const PlantedFile planted(outcome, registry, QFileInfo(registry).path());
+        QVERIFY(planted.valid());
+        const mode_t type = ModeOf(registry) & S_IFMT;
         RegistryFile store(registry);
         ScopedInstance<SettingsStore> use(store);
-        const QByteArray before = Read(registry);
+        const QByteArray before = outcome == "untouched" ? Read(registry) : QByteArray();
+        QElapsedTimer clock;
+        clock.start();
         Start();
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         for (const void* form :
              {static_cast<const void*>(Forms::Main), static_cast<const void*>(Forms::Config),
               static_cast<const void*>(Forms::AddEdit), static_cast<const void*>(Forms::Socsety),
@@ -140,13 +158,50 @@ private slots:
         QCOMPARE(main->cbQuality->currentIndex(), 1);
         QCOMPARE(main->height(), 450);
         QTRY_VERIFY(main->UserStationsReady);
-        // It keeps working: the settings window opens and saves, which fails
-        // quietly, and the player goes on.
+        // It keeps working: the settings window opens and saves, and the
+        // player goes on.
         OpenSettings();
         Save();
         QVERIFY(main->isVisible());
-        QCOMPARE(store.KeyExists(), fileStays);
-        QCOMPARE(Read(registry), before);
+        if (outcome == "untouched") {
+            QVERIFY(!store.KeyExists());
+            QCOMPARE(Read(registry), before);
+            return;
+        }
+        // Stored anew, what stood there kept whole beside it.
+        const QString aside = registry + QStringLiteral(".unreadable");
+        QVERIFY(store.KeyExists());
+        QVERIFY(S_ISREG(ModeOf(registry)));
+        QCOMPARE(RegReadString(QStringLiteral("version"), QString()),
+                 QLatin1String(ProgramVersion));
+        QVERIFY(store.Read(QStringLiteral("onbuffbar")));
+        QCOMPARE(ModeOf(aside) & S_IFMT, type);
+        QVERIFY(planted.Untouched());
+    }
+
+    void utf16SettingsAreReadAndKept() {
+        // As a registry editor exports them by default: UTF-16 after its mark.
+        const QString registry = NewFolder() + QStringLiteral("/wavelux.reg");
+        MakeFile(registry,
+                 QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)
+                     .encode(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                                            "[HKEY_CURRENT_USER\\Software\\Wavelux\\wavelux]\r\n"
+                                            "\"version\"=\"4.0.4\"\r\n"
+                                            "\"hheight\"=dword:000001f4\r\n"
+                                            "\"iquality\"=dword:00000000\r\n"
+                                            "\"onpath\"=\"/музыка/\"\r\n")));
+        RegistryFile store(registry);
+        ScopedInstance<SettingsStore> use(store);
+        Start();
+        QCOMPARE(main->height(), 500);
+        QCOMPARE(main->cbQuality->currentIndex(), 0);
+        QCOMPARE(Forms::Config->lPath->text(), QStringLiteral("/музыка/"));
+        OpenSettings();
+        Save();
+        QCOMPARE(store.KeptAsidePath(), QString());
+        QCOMPARE(RegReadInteger(QStringLiteral("hheight"), 0), 500);
+        QCOMPARE(RegReadString(QStringLiteral("onpath"), QString()), QStringLiteral("/музыка/"));
+        QVERIFY(Read(registry).startsWith("Windows Registry Editor Version 5.00"));
     }
 
     void noEventLoopRunsWhileTheWindowsAreMade() {

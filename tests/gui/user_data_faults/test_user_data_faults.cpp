@@ -1,7 +1,10 @@
 // The user's own data under faults, driven by real input under the X server:
 // user stations changed while their loader still runs, favourites whose file
-// cannot be written, and hiding to a tray that does not show the icon.
+// cannot be written, is a pipe or a device, or holds an undecodable byte,
+// many user stations on the default logo, and hiding to a tray that does not
+// show the icon.
 #include "CatalogueFixtures.h"
+#include "HostileFiles.h"
 #include "LoopbackHttpServer.h"
 #include "PanelProbe.h"
 #include "PrivateUser.h"
@@ -20,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -29,6 +33,7 @@
 #include <QTest>
 #include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +50,13 @@ QStringList FileNames(const QByteArray& bytes) {
         if (!line.trimmed().isEmpty())
             names << QString::fromUtf8(line.left(line.indexOf('|')));
     return names;
+}
+
+// The most memory this process has held so far, in KiB.
+long PeakKib() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 } // namespace
@@ -233,6 +245,103 @@ private slots:
         QTRY_COMPARE(main->c_channels[size_t(clicked)].izb, !wasFavorite);
         CloseWarning(false);
         QCOMPARE(ReadBytes(Favorites()).isEmpty(), wasFavorite);
+    }
+
+    // A pipe or a device in place of a file: never read or replaced, never
+    // waited on, never filling memory; the window comes up and stays usable.
+    void userFileThatIsNoFile_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("favourites, a named pipe") << "favourites"
+                                                  << "pipe";
+        QTest::newRow("favourites, a link to a device that reads zeros") << "favourites"
+                                                                         << "device link";
+        QTest::newRow("user stations, a named pipe") << "user stations"
+                                                     << "pipe";
+        QTest::newRow("user stations, a link to a device that reads zeros") << "user stations"
+                                                                            << "device link";
+    }
+
+    void userFileThatIsNoFile() {
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        QFile::remove(UserStations());
+        QFile::remove(Favorites());
+        const QString path = file == "favourites" ? Favorites() : UserStations();
+        QVERIFY(QDir().mkpath(pathapp));
+        const PlantedFile planted(kind, path, work.path());
+        QVERIFY(planted.valid());
+        const mode_t before = ModeOf(path);
+        const long peak = PeakKib();
+        QElapsedTimer clock;
+        clock.start();
+        Start();
+        WaitUntilLoaded();
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(MyStations(), QStringList());
+        for (const FChannels& row : main->c_channels)
+            QVERIFY(!row.izb);
+
+        if (file == "favourites") {
+            // A star click is told it cannot be stored, as for any unreadable file.
+            ClickBox(main->lChannel, RowOf(main->channelRows, Kind::Channel, 1));
+            CloseWarning(true);
+            QVERIFY(!main->c_channels[1].izb);
+        }
+        QCOMPARE(ModeOf(path), before);
+        QVERIFY(planted.Untouched());
+        QVERIFY2(PeakKib() - peak < 64 * 1024, qPrintable(QString::number(PeakKib() - peak)));
+        clock.restart();
+        windows.reset();
+        QVERIFY(clock.elapsed() < 2000);
+        QFile::remove(path);
+    }
+
+    void undecodableByteCostsOnlyItsFavourite() {
+        // 0x98 has no character in Windows-1251: its line matches no station,
+        // the others still do, and a star click works without a word.
+        QFile::remove(UserStations());
+        QFile::remove(Favorites());
+        const QByteArray before = EncodeFavoriteKey(QByteArray("http://s/a/")).toLatin1() +
+                                  "\r\n12\x98" + "34\r\n" +
+                                  EncodeFavoriteKey(QByteArray("http://s/c/")).toLatin1() + "\r\n";
+        WriteBytes(Favorites(), before);
+        Start();
+        WaitUntilLoaded();
+        QVERIFY(main->c_channels[0].izb);
+        QVERIFY(!main->c_channels[1].izb);
+        QVERIFY(main->c_channels[2].izb);
+        ClickBox(main->lChannel, RowOf(main->channelRows, Kind::Channel, 1));
+        QTRY_VERIFY(main->c_channels[1].izb);
+        CloseWarning(false);
+        QCOMPARE(ReadBytes(Favorites()),
+                 before + EncodeFavoriteKey(QByteArray("http://s/b/")).toLatin1() + "\r\n");
+        QFile::remove(Favorites());
+    }
+
+    void userStationsShareTheDefaultPicture() {
+        // Rows on the default logo, or on one that is missing, cost one
+        // picture between them, not one each.
+        QFile::remove(Favorites());
+        QByteArray lines;
+        for (int i = 0; i < 300; ++i)
+            lines += "S" + QByteArray::number(i) + "|http://my/" + QByteArray::number(i) + "~" +
+                     (i % 2 ? QByteArray("gone") + QByteArray::number(i) + ".jpg"
+                            : QByteArray("def.jpg")) +
+                     "\r\n";
+        WriteBytes(UserStations(), lines);
+        QImage logo(80, 80, QImage::Format_RGB32);
+        logo.fill(Qt::darkCyan);
+        QVERIFY(QDir().mkpath(pathapp + QStringLiteral("mylogo")));
+        QVERIFY(logo.save(pathapp + QStringLiteral("mylogo/def.jpg"), "jpeg"));
+        Start();
+        WaitUntilLoaded();
+        QCOMPARE(main->c_mychannels.size(), size_t(300));
+        const QImage& first = main->c_mychannels[0].picture;
+        QVERIFY(!first.isNull());
+        for (const MyChannels& row : main->c_mychannels)
+            QCOMPARE(row.picture.cacheKey(), first.cacheKey());
+        QFile::remove(UserStations());
     }
 
     void hidingToTheTrayNeverLosesTheWindow_data() {

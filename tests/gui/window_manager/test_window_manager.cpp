@@ -1,9 +1,10 @@
 // The title bars with a real window manager and real X input (xdotool): a
-// drag moves the window by the pointer's way less the drag distance, a click
+// drag moves the window by the pointer's whole way, a click
 // without movement leaves it where it is and not following the pointer, the
 // settings window's first drag starts where it was placed, and without a
 // compositing manager the windows are cut to their rounded shape.
 #include "PrivateUser.h"
+#include "XInput.h"
 #include "windows/Forms.h"
 #include "windows/PlayerWindows.h"
 #include "windows/common/StyleBook.h"
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 using namespace wavelux;
@@ -72,12 +74,74 @@ private slots:
         for (int step = 0; step < 6; ++step)
             X({QStringLiteral("mousemove_relative"), QStringLiteral("10"), QStringLiteral("8")});
         X({QStringLiteral("mouseup"), QStringLiteral("1")});
-        // The move starts once the pointer passed the drag distance: the
-        // window follows the rest of the way, and nothing more.
+        // The window follows the whole way, the stretch before the drag
+        // distance included: the grabbed point stays under the pointer.
         QTRY_VERIFY(config->pos() != centred);
+        QTest::qWait(200);
         const QPoint by = config->pos() - centred;
-        QVERIFY2(by.x() > 0 && by.x() <= 60 && by.y() > 0 && by.y() <= 48,
+        QVERIFY2((by - QPoint(60, 48)).manhattanLength() <= 2,
                  qPrintable(QStringLiteral("moved by %1,%2").arg(by.x()).arg(by.y())));
+    }
+
+    void dragKeepsTheGrabbedPoint_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("handle");
+        QTest::addColumn<QPoint>("by");
+        QTest::newRow("main window: bgTop") << "main"
+                                            << "bgTop" << QPoint(120, 64);
+        QTest::newRow("settings window: TopBarCfg") << "config"
+                                                    << "TopBarCfg" << QPoint(-88, 72);
+    }
+
+    void dragKeepsTheGrabbedPoint() {
+        QFETCH(QString, window);
+        QFETCH(QString, handle);
+        QFETCH(QPoint, by);
+        QWidget* top = windowNamed(window);
+        top->move(300, 200);
+        top->show();
+        top->raise();
+        top->activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(top));
+        QTest::qWait(300);
+        const QPoint before = top->pos();
+        PointerTo(handleNamed(handle)->mapToGlobal(QPoint(200, 12)));
+        X({QStringLiteral("mousedown"), QStringLiteral("1")});
+        for (int step = 0; step < 8; ++step)
+            X({QStringLiteral("mousemove_relative"), QStringLiteral("--"),
+               QString::number(by.x() / 8), QString::number(by.y() / 8)});
+        X({QStringLiteral("mouseup"), QStringLiteral("1")});
+        QTest::qWait(300);
+        const QPoint moved = top->pos() - before;
+        QVERIFY2((moved - by).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("pointer %1,%2, window %3,%4")
+                                .arg(by.x())
+                                .arg(by.y())
+                                .arg(moved.x())
+                                .arg(moved.y())));
+    }
+
+    // Alt and a right drag is the window manager's own resize: the settings
+    // window's controls are placed for one size, which it keeps.
+    void settingsKeepTheirSize() {
+        config->move(300, 200);
+        config->show();
+        config->raise();
+        config->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(config));
+        QTest::qWait(300);
+        // In the lower right quarter: the manager resizes from the nearest corner.
+        PointerTo(wavelux::test::XPoint(config,
+                                        QPoint(config->width() * 3 / 4, config->height() * 3 / 4)));
+        X({QStringLiteral("keydown"), QStringLiteral("alt")});
+        X({QStringLiteral("mousedown"), QStringLiteral("3")});
+        for (int step = 0; step < 6; ++step)
+            X({QStringLiteral("mousemove_relative"), QStringLiteral("25"), QStringLiteral("20")});
+        X({QStringLiteral("mouseup"), QStringLiteral("3")});
+        X({QStringLiteral("keyup"), QStringLiteral("alt")});
+        QTest::qWait(300);
+        QCOMPARE(config->size(), QSize(555, 375));
+        QCOMPARE(config->windowHandle()->size(), QSize(555, 375));
     }
 
     void clickLeavesWindowInPlace_data() {

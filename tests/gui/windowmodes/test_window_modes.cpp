@@ -13,7 +13,6 @@
 #include "windows/small/RoundedPanel.h"
 
 #include <QApplication>
-#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -35,23 +34,6 @@ QByteArray WmState(const QWidget* window) {
                  QStringLiteral("_NET_WM_STATE")});
     xprop.waitForFinished(5000);
     return xprop.readAllStandardOutput();
-}
-
-// The centre of the tray host's panel on the screen (the embedded icon fills
-// it); the icon's own geometry is not in screen coordinates under XEmbed.
-QPoint TrayPanelCentre() {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^panel$"),
-                  QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                  QStringLiteral("%@")});
-    search.waitForFinished(5000);
-    QMap<QString, int> values;
-    for (const QByteArray& line : search.readAllStandardOutput().split('\n'))
-        if (const int eq = line.indexOf('='); eq > 0)
-            values[QString::fromLatin1(line.left(eq))] = line.mid(eq + 1).toInt();
-    return {values.value(QStringLiteral("X")) + values.value(QStringLiteral("WIDTH")) / 2,
-            values.value(QStringLiteral("Y")) + values.value(QStringLiteral("HEIGHT")) / 2};
 }
 
 bool Run(const QString& program, const QStringList& arguments) {

@@ -7,9 +7,10 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <algorithm>
 #include <fcntl.h>
 #include <future>
 #include <map>
@@ -312,25 +313,30 @@ private slots:
         s.server.setBody("/n.png", Picture("PNG", Qt::blue));
         newJobs.push_back({0, s.url("/n.png")});
 
-        LogoWorker worker(s.options, std::make_shared<HttpClient>());
-        QSignalSpy ready(&worker, &LogoWorker::logoReady);
-        QSignalSpy finished(&worker, &LogoWorker::finished);
+        // The worker emits on its own threads: what it reports is recorded through
+        // queued calls to a receiver of this thread, made before the worker and
+        // gone after it, so no record is touched off this thread or after the test.
+        std::vector<quint64> readySerials;
+        std::vector<quint64> finished;
         QThread* mainThread = QThread::currentThread();
         bool onMain = true;
-        connect(&worker, &LogoWorker::logoReady, this,
-                [&] { onMain = onMain && QThread::currentThread() == mainThread; });
+        QObject receiver;
+        LogoWorker worker(s.options, std::make_shared<HttpClient>());
+        connect(&worker, &LogoWorker::logoReady, &receiver, [&](quint64 serial) {
+            onMain = onMain && QThread::currentThread() == mainThread;
+            readySerials.push_back(serial);
+        });
+        connect(&worker, &LogoWorker::finished, &receiver,
+                [&](quint64 serial) { finished.push_back(serial); });
         worker.start(1, oldJobs);
         QTRY_VERIFY_WITH_TIMEOUT(s.server.requests().size() >= 1, 5000);
         worker.start(2, newJobs);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
-        QCOMPARE(finished.at(0).at(0).toULongLong(), 2ULL);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), std::size_t(1), 10000);
+        QCOMPARE(finished.at(0), 2ULL);
         QTest::qWait(800); // the old run ends after its current download
         QVERIFY(onMain);
-        int newer = 0;
-        for (const auto& args : ready)
-            newer += args.at(0).toULongLong() == 2 ? 1 : 0;
-        QCOMPARE(newer, 1);
-        QVERIFY(ready.size() <= 2); // the old run stopped after at most one row
+        QCOMPARE(int(std::count(readySerials.begin(), readySerials.end(), 2ULL)), 1);
+        QVERIFY(readySerials.size() <= 2); // the old run stopped after at most one row
         QVERIFY(s.server.requestCount("/s4.png") == 0);
     }
 };

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,7 +25,8 @@ class PlayerInstanceTest : public QObject {
         return home.filePath(QStringLiteral("config/Wavelux/wavelux.reg"));
     }
 
-    std::unique_ptr<QProcess> startPlayer() {
+    std::unique_ptr<QProcess>
+    startPlayer(QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) {
         auto player = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
@@ -35,7 +37,7 @@ class PlayerInstanceTest : public QObject {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("WAVELUX_AUDIO_SINK"), QStringLiteral("fakesink"));
         player->setProcessEnvironment(env);
-        player->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        player->setProcessChannelMode(channels);
         player->start(QStringLiteral(WAVELUX_BIN_DIR "/WAVELUX"), {});
         return player;
     }
@@ -83,6 +85,63 @@ private slots:
         QCOMPARE(first->exitCode(), 0);
         QVERIFY(registry.open(QIODevice::ReadOnly));
         QCOMPARE(registry.readAll(), before); // neither start wrote the window state
+    }
+
+    void plantedFolderAtTheSocketIsTakenOver() {
+        // A folder where the control socket goes: the player, holding the
+        // lock, takes the name over, so a second start still brings it back.
+        QVERIFY(QDir().mkpath(socketPath()));
+        auto first = startPlayer();
+        QVERIFY(first->waitForStarted());
+        QVERIFY(waitUntilListening());
+        auto second = startPlayer();
+        QVERIFY(second->waitForFinished(10000));
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(first->state(), QProcess::Running);
+        QVERIFY(SendControlMessage(socketPath(), 1));
+        QVERIFY(first->waitForFinished(10000));
+    }
+
+    void secondStartThatCannotReachThePlayerSaysSo() {
+        // The running player's socket replaced by a folder: a second start
+        // cannot hand over, and ends as a failed start that says why, not as
+        // a quiet hand-over; no second player comes up.
+        auto first = startPlayer();
+        QVERIFY(first->waitForStarted());
+        QVERIFY(waitUntilListening());
+        QVERIFY(QFile::remove(socketPath()));
+        QVERIFY(QDir().mkpath(socketPath()));
+        auto second = startPlayer(QProcess::SeparateChannels);
+        QVERIFY(second->waitForFinished(20000));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 1);
+        QVERIFY(second->readAllStandardError().contains("does not answer"));
+        QCOMPARE(first->state(), QProcess::Running);
+        first->kill();
+        QVERIFY(first->waitForFinished(10000));
+        QVERIFY(QDir(socketPath()).removeRecursively());
+    }
+
+    void controlNumberOutOfRangeIsIgnored() {
+        // 2^32 + 1 is no quit: the number is not cut to 1.
+        auto player = startPlayer();
+        QVERIFY(player->waitForStarted());
+        QVERIFY(waitUntilListening());
+        for (const QByteArray& line :
+             {QByteArray("WXMESSAGES 4294967297\n"), QByteArray("WXMESSAGES -4294967295\n")}) {
+            QLocalSocket socket;
+            socket.connectToServer(socketPath());
+            QVERIFY(socket.waitForConnected(2000));
+            socket.write(line);
+            QVERIFY(socket.waitForBytesWritten(2000));
+            socket.waitForDisconnected(3000);
+            QCOMPARE(socket.readAll(), QByteArray());
+        }
+        QVERIFY(!player->waitForFinished(1000));
+        QVERIFY(SendControlMessage(socketPath(), 0));
+        QVERIFY(SendControlMessage(socketPath(), 1));
+        QVERIFY(player->waitForFinished(10000));
+        QCOMPARE(player->exitCode(), 0);
     }
 
     void fiveStartsAtOnceLeaveOnePlayer() {

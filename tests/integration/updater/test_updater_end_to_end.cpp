@@ -283,9 +283,18 @@ private slots:
         QVERIFY(player->waitForStarted());
         QVERIFY(playerAnswers(20000));
 
-        const QString output =
-            runUpdater(language.isEmpty() ? QStringList() : QStringList{language});
+        const auto updater =
+            startUpdater(language.isEmpty() ? QStringList() : QStringList{language});
+        QString output;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (output += QString::fromUtf8(updater->readAllStandardOutput())).contains("message:"),
+            40000);
+        // The failed download is gone by the time the failure is shown.
+        QCOMPARE(Leftovers(path("install")), QStringList());
+        QVERIFY(updater->waitForFinished(30000));
+        output += QString::fromUtf8(updater->readAllStandardOutput());
         QVERIFY2(output.contains("message: " + message + "\n"), qPrintable(output));
+        QCOMPARE(Leftovers(path("install")), QStringList());
         QCOMPARE(player->state(), QProcess::Running);
         QVERIFY(playerAnswers(2000));
         QCOMPARE(ReadAll(playerFile()), oldPlayer);

@@ -242,9 +242,8 @@ private slots:
         QVERIFY(end.count() >= 1);
         QCOMPARE(window.ShownMessage(), QString());
         QCOMPARE(ReadAll(dir.filePath("WAVELUX")), QByteArray("old player"));
-        const QStringList left = Leftovers(dir.path());
-        QCOMPARE(left.size(), 1);
-        QVERIFY(ReadAll(dir.filePath(left.value(0))).size() < script.body.size());
+        // What was downloaded went with the cancel.
+        QCOMPARE(Leftovers(dir.path()), QStringList());
     }
 
     void closeButtonDuringTheDownloadDoesNotCancel() {
@@ -359,11 +358,8 @@ private slots:
         QVERIFY(window.UpdateCancelled);
         QCOMPARE(end.count(), 1);
         QCOMPARE(ReadAll(player), installed);
-        // What was received stays private, and is never made a program.
-        for (const QString& name : Leftovers(dir.path()))
-            QCOMPARE(QFile::permissions(dir.filePath(name)) & 0x7777,
-                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                         QFileDevice::WriteUser);
+        // What was received is never made a program, and does not stay.
+        QCOMPARE(Leftovers(dir.path()), QStringList());
     }
 
     void unwritableFolderSaysSo() {

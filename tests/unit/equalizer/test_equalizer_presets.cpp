@@ -1,14 +1,19 @@
 // Preset files as the player ships and reads them, the preset list and the
 // slider-to-gain mapping.
+#include "HostileFiles.h"
 #include "logic/equalizer/EqualizerPresets.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace wavelux;
+using namespace wavelux::test;
 
 namespace {
 
@@ -104,6 +109,48 @@ private slots:
         QVERIFY(preset.values.empty());
         QVERIFY(preset.error.contains(path));
         QVERIFY(!QFile::exists(path)); // read only, never created
+    }
+
+    // Never opened, and never read without bound: at once, a message that
+    // names the file.
+    void fileThatIsNoPreset_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a named pipe") << "pipe";
+        QTest::newRow("a link to a device that reads zeros") << "device link";
+        QTest::newRow("larger than any preset") << "huge";
+    }
+    void fileThatIsNoPreset() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rock.txt"));
+        const PlantedFile planted(kind, path, dir.path());
+        QVERIFY(planted.valid());
+        if (kind == "huge") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(Lines(kTen, "\r\n"));
+            file.close();
+            QVERIFY(QFile::resize(path, 64 * 1024 + 1));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const PresetValues preset = ReadPresetFile(path);
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(preset.values.empty());
+        QVERIFY2(preset.error.contains(path), qPrintable(preset.error));
+        QVERIFY(planted.Untouched());
+    }
+
+    void linkToAPresetIsFollowed() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("mine.txt"));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Lines(kTen, "\r\n"));
+        file.close();
+        const QString path = dir.filePath(QStringLiteral("rock.txt"));
+        QCOMPARE(::symlink("mine.txt", QFile::encodeName(path).constData()), 0);
+        QCOMPARE(ReadPresetFile(path).values, kTenValues);
     }
 
     void everyShippedPresetLoads() {

@@ -1,14 +1,19 @@
 // The favourites key and the favourites file.
+#include "HostileFiles.h"
 #include "logic/LineFile.h"
 #include "logic/favorites/FavoriteKey.h"
 #include "logic/favorites/FavoritesFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace wavelux;
+using namespace wavelux::test;
 
 namespace {
 
@@ -162,6 +167,82 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, ReadFavoriteKeys(pathapp_));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, StoreFavoriteKey(pathapp_, "ab"));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, IsFavoriteKey(pathapp_, QString()));
+    }
+
+    // Byte 0x98 has no character in Windows-1251: its line matches nothing,
+    // and the rest are read and written as they were, that line included.
+    void undecodable_byte_costs_only_its_line_data() {
+        QTest::addColumn<QByteArray>("mark");
+        QTest::newRow("8-bit file") << QByteArray();
+        QTest::newRow("after a UTF-8 mark") << QByteArray("\xEF\xBB\xBF");
+    }
+    void undecodable_byte_costs_only_its_line() {
+        QFETCH(QByteArray, mark);
+        const QByteArray ab = KeyOf("ab").toLatin1();
+        const QByteArray before =
+            mark + ab + "\r\n12\x98" + "34\r\n" + KeyOf("xy").toLatin1() + "\r\n";
+        WriteBytes(FavoritesFilePath(pathapp_), before);
+        const QStringList keys = ReadFavoriteKeys(pathapp_);
+        QCOMPARE(keys.size(), 3);
+        QCOMPARE(keys[0], KeyOf("ab"));
+        QCOMPARE(keys[2], KeyOf("xy"));
+        QCOMPARE(FavoriteRows(keys, {Row(0, "ab"), Row(1, "1234"), Row(2, "xy")}),
+                 std::vector<qint32>({0, 2}));
+        QVERIFY(StoreFavoriteKey(pathapp_, "st"));
+        QCOMPARE(ReadBytes(FavoritesFilePath(pathapp_)), before + KeyOf("st").toLatin1() + "\r\n");
+        QVERIFY(RemoveFavoriteKey(pathapp_, "ab"));
+        QCOMPARE(ReadBytes(FavoritesFilePath(pathapp_)), mark + "12\x98" + "34\r\n" +
+                                                             KeyOf("xy").toLatin1() + "\r\n" +
+                                                             KeyOf("st").toLatin1() + "\r\n");
+    }
+
+    // Whatever is not a regular file is neither read nor replaced, at once.
+    void not_a_regular_file_is_left_alone_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a named pipe") << "pipe";
+        QTest::newRow("a link to a device that reads zeros") << "device link";
+        QTest::newRow("larger than any favourites file") << "huge";
+    }
+    void not_a_regular_file_is_left_alone() {
+        QFETCH(QString, kind);
+        const QString path = FavoritesFilePath(pathapp_);
+        const PlantedFile planted(kind, path, dir_.path());
+        QVERIFY(planted.valid());
+        if (kind == "huge") {
+            WriteBytes(path, "1\r\n");
+            QVERIFY(QFile::resize(path, MaxLineFileBytes + 1));
+        }
+        const mode_t before = ModeOf(path);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, ReadFavoriteKeys(pathapp_));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, StoreFavoriteKey(pathapp_, "ab"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, RemoveFavoriteKey(pathapp_, "ab"));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(ModeOf(path), before);
+        QCOMPARE(QDir(pathapp_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                 QStringList{"izbrannoe.txt"});
+        QVERIFY(planted.Untouched());
+    }
+
+    // A favourites file kept elsewhere and linked in: read and written
+    // through the link, which stays, with the file's permissions.
+    void link_to_a_regular_file_is_followed() {
+        const QString target = dir_.filePath(QStringLiteral("kept-elsewhere.txt"));
+        WriteBytes(target, KeyOf("xy").toLatin1() + "\r\n");
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const QString path = FavoritesFilePath(pathapp_);
+        QCOMPARE(
+            ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()),
+            0);
+        QCOMPARE(ReadFavoriteKeys(pathapp_), QStringList{KeyOf("xy")});
+        QVERIFY(StoreFavoriteKey(pathapp_, "ab"));
+        QVERIFY(S_ISLNK(ModeOf(path)));
+        QCOMPARE(ReadBytes(target),
+                 KeyOf("xy").toLatin1() + "\r\n" + KeyOf("ab").toLatin1() + "\r\n");
+        QCOMPARE(ModeOf(target) & 07777, mode_t(0600));
+        QCOMPARE(QDir(pathapp_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                 QStringList{"izbrannoe.txt"});
     }
 
     void rows_in_catalogue_order() {

@@ -1,3 +1,4 @@
+#include "HostileFiles.h"
 #include "platform/ControlChannel.h"
 #include "platform/SingleInstance.h"
 
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 using namespace wavelux;
+using wavelux::test::ModeOf;
 
 namespace {
 
@@ -28,11 +30,6 @@ template <class Work> void RunBesideEventLoop(Work work) {
     while (!done)
         QTest::qWait(5);
     worker.join();
-}
-
-mode_t ModeOf(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
 }
 
 } // namespace
@@ -54,11 +51,15 @@ private slots:
     void peerCheck();
     void socketIsForTheUserOnly();
     void staleSocketOnlyRemovedByLockHolder();
+    void plantedSocketPath_data();
+    void plantedSocketPath();
     void lockIsExclusive();
     void lockWithoutFolder();
     void privateUserFolder_data();
     void privateUserFolder();
     void runtimeFolderFromEnvironment();
+    void fallbackRuntimeFolder_data();
+    void fallbackRuntimeFolder();
 
 private:
     QTemporaryDir dir_;
@@ -81,6 +82,14 @@ void TestControlChannel::messageLine_data() {
     QTest::newRow("not a number") << QByteArray("WXMESSAGES two") << false << qint64(0);
     QTest::newRow("lower case name") << QByteArray("wxmessages 2") << false << qint64(0);
     QTest::newRow("other name") << QByteArray("WXMESSAGE 2") << false << qint64(0);
+    // lParam is 32 bits: a larger number is no message, not one cut to 1.
+    QTest::newRow("highest") << QByteArray("WXMESSAGES 2147483647") << true << qint64(2147483647);
+    QTest::newRow("lowest") << QByteArray("WXMESSAGES -2147483648") << true
+                            << qint64(-2147483648LL);
+    QTest::newRow("2^32 + 1") << QByteArray("WXMESSAGES 4294967297") << false << qint64(0);
+    QTest::newRow("2^32 + 2") << QByteArray("WXMESSAGES 4294967298") << false << qint64(0);
+    QTest::newRow("2^31") << QByteArray("WXMESSAGES 2147483648") << false << qint64(0);
+    QTest::newRow("below the lowest") << QByteArray("WXMESSAGES -2147483649") << false << qint64(0);
 }
 
 void TestControlChannel::messageLine() {
@@ -259,6 +268,67 @@ void TestControlChannel::staleSocketOnlyRemovedByLockHolder() {
     QVERIFY(answered);
 }
 
+void TestControlChannel::plantedSocketPath_data() {
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<bool>("takenOver");
+    QTest::newRow("an empty folder") << "folder" << true;
+    QTest::newRow("a link") << "link" << true;
+    QTest::newRow("a folder with something in it") << "full folder" << false;
+    QTest::newRow("another user's file") << "foreign file" << false;
+}
+
+void TestControlChannel::plantedSocketPath() {
+    // The lock holder takes the name over when what stands there is this
+    // user's to remove; anything else is reported, and left as it is.
+    QFETCH(QString, planted);
+    QFETCH(bool, takenOver);
+    const QString path = NewSocketPath();
+    const QByteArray native = QFile::encodeName(path);
+    const QString target = path + QStringLiteral(".target");
+    if (planted.endsWith(QLatin1String("folder")))
+        QVERIFY(QDir().mkpath(path));
+    if (planted == "full folder")
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    if (planted.endsWith(QLatin1String("file"))) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    if (planted == "foreign file") {
+        if (::geteuid() != 0)
+            QSKIP("handing a file to another user needs root");
+        QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+    }
+    if (planted == "link") {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(::symlink(QFile::encodeName(target).constData(), native.constData()), 0);
+    }
+    const mode_t before = ModeOf(path);
+
+    // Without the lock nothing is touched.
+    ControlServer unguarded;
+    QString why;
+    QVERIFY(!unguarded.Listen(path, false, &why));
+    QVERIFY(why.contains(path));
+    QCOMPARE(ModeOf(path), before);
+
+    ControlServer holder;
+    why.clear();
+    QCOMPARE(holder.Listen(path, true, &why), takenOver);
+    if (!takenOver) {
+        QVERIFY2(why.contains(path), qPrintable(why));
+        QCOMPARE(ModeOf(path), before);
+        return;
+    }
+    QVERIFY(S_ISSOCK(ModeOf(path)));
+    if (planted == "link")
+        QVERIFY(QFileInfo::exists(target)); // the link went, not what it led to
+    connect(&holder, &ControlServer::ControlMessage, this, [](qint64) {});
+    bool answered = false;
+    RunBesideEventLoop([&] { answered = SendControlMessage(path, 0); });
+    QVERIFY(answered);
+}
+
 void TestControlChannel::lockIsExclusive() {
     QTemporaryDir folder;
     auto first = std::make_unique<SingleInstance>(folder.path());
@@ -328,6 +398,70 @@ void TestControlChannel::runtimeFolderFromEnvironment() {
     QCOMPARE(RuntimeFolder(), QStringLiteral("/tmp/wavelux-%1").arg(::geteuid()));
     if (!saved.isEmpty())
         qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+void TestControlChannel::fallbackRuntimeFolder_data() {
+    QTest::addColumn<QString>("shared"); // what stands at the shared name
+    QTest::addColumn<QString>("chosen"); // "cache" or "" (none)
+    QTest::newRow("shared name another user's") << "foreign"
+                                                << "cache";
+    QTest::newRow("shared name open to all") << "dir0777"
+                                             << "cache";
+    QTest::newRow("shared name a file") << "file"
+                                        << "cache";
+    QTest::newRow("shared name a link") << "symlink"
+                                        << "cache";
+    QTest::newRow("both names taken") << "both foreign"
+                                      << "";
+}
+
+void TestControlChannel::fallbackRuntimeFolder() {
+    // Without XDG_RUNTIME_DIR, where the shared name is not the user's alone:
+    // one in the user's cache, the same on every start.
+    QFETCH(QString, shared);
+    QFETCH(QString, chosen);
+    QTemporaryDir base;
+    const QString sharedBase = base.filePath(QStringLiteral("tmp"));
+    const QString cacheBase = base.filePath(QStringLiteral("home/.cache"));
+    QVERIFY(QDir().mkpath(sharedBase));
+    const QString name = QStringLiteral("/wavelux-%1").arg(::geteuid());
+    const QByteArray native = QFile::encodeName(sharedBase + name);
+    if (shared.startsWith(QLatin1String("dir"))) {
+        QVERIFY(::mkdir(native.constData(), 0700) == 0);
+        QVERIFY(::chmod(native.constData(), shared.mid(3).toUInt(nullptr, 8)) == 0);
+    } else if (shared == "file") {
+        QFile file(sharedBase + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (shared == "symlink") {
+        QVERIFY(QDir().mkpath(base.filePath(QStringLiteral("real"))));
+        QVERIFY(::chmod(QFile::encodeName(base.filePath(QStringLiteral("real"))).constData(),
+                        0700) == 0);
+        QVERIFY(::symlink(QFile::encodeName(base.filePath(QStringLiteral("real"))).constData(),
+                          native.constData()) == 0);
+    } else if (shared.endsWith(QLatin1String("foreign"))) {
+        if (::geteuid() != 0)
+            QSKIP("handing a folder to another user needs root");
+        QVERIFY(::mkdir(native.constData(), 0700) == 0);
+        QVERIFY(::chown(native.constData(), 65534, 65534) == 0);
+        if (shared == "both foreign") {
+            const QByteArray cached = QFile::encodeName(cacheBase + name);
+            QVERIFY(QDir().mkpath(cacheBase));
+            QVERIFY(::mkdir(cached.constData(), 0700) == 0);
+            QVERIFY(::chown(cached.constData(), 65534, 65534) == 0);
+        }
+    }
+    const QString expected = chosen == "cache" ? cacheBase + name : QString();
+    QCOMPARE(FallbackRuntimeFolder(sharedBase, cacheBase), expected);
+    QCOMPARE(FallbackRuntimeFolder(sharedBase, cacheBase), expected);
+    if (!expected.isEmpty()) {
+        QVERIFY(S_ISDIR(ModeOf(expected)));
+        QCOMPARE(ModeOf(expected) & 07777, mode_t(0700));
+        // Two players there find each other through the lock.
+        SingleInstance first(expected);
+        QCOMPARE(first.Acquire(), SingleInstance::State::First);
+        SingleInstance second(FallbackRuntimeFolder(sharedBase, cacheBase));
+        QCOMPARE(second.Acquire(), SingleInstance::State::AnotherRuns);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestControlChannel)

@@ -1,11 +1,18 @@
+#include "HostileFiles.h"
+#include "PrivateUser.h"
 #include "platform/RegistryFile.h"
 #include "platform/RegistryText.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace wavelux;
+using namespace wavelux::test;
 
 Q_DECLARE_METATYPE(wavelux::RegValue)
 
@@ -14,6 +21,21 @@ namespace {
 QByteArray Header() {
     return QByteArray(RegistryHeaderLine) + "\n\n" + RegistryKeyLine + "\n";
 }
+
+// A registry editor's export: UTF-16 after its mark, CR LF line ends.
+QByteArray Utf16Export(const QString& text, QStringConverter::Encoding encoding) {
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    QString crlf = text;
+    crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return encoder.encode(crlf);
+}
+
+const QString kExport = QStringLiteral("Windows Registry Editor Version 5.00\n\n"
+                                       "[HKEY_CURRENT_USER\\Software\\Wavelux\\wavelux]\n"
+                                       "\"version\"=\"4.0.4\"\n"
+                                       "\"lang\"=\"Русский\"\n"
+                                       "\"vvol\"=dword:00000040\n"
+                                       "\"update\"=hex:00,00,00,00,\\\n  00,00,e5,40\n\n");
 
 } // namespace
 
@@ -31,6 +53,13 @@ private slots:
     void tolerantForms();
     void fileOperations();
     void writeKeepsGoodValuesOfDamagedFile();
+    void utf16Text_data();
+    void utf16Text();
+    void utf16FileIsReadAndKept();
+    void unreadableFileIsKeptAside_data();
+    void unreadableFileIsKeptAside();
+    void linkToARegularFileIsFollowed();
+    void changesOnDiskAreSeen();
     void failuresThrow();
     void defaultPathFollowsXdgConfigHome();
 };
@@ -163,7 +192,7 @@ void TestRegistryFile::fileOperations() {
     QCOMPARE(raw.readAll(), Header() + "\"version\"=\"4.0.5\"\n\"vvol\"=dword:00000064\n\n");
     raw.close();
 
-    // A fresh object sees the same values: nothing is cached.
+    // A fresh object sees the same values.
     RegistryFile again(file.Path());
     QVERIFY(again.Read(QStringLiteral("VVOL")) == RegValue(quint32(100)));
 
@@ -186,13 +215,141 @@ void TestRegistryFile::writeKeepsGoodValuesOfDamagedFile() {
     QVERIFY(file.Read(QStringLiteral("one3")) == RegValue(quint32(3)));
 }
 
+void TestRegistryFile::utf16Text_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("UTF-16, low byte first") << Utf16Export(kExport, QStringConverter::Utf16LE);
+    QTest::newRow("UTF-16, high byte first") << Utf16Export(kExport, QStringConverter::Utf16BE);
+}
+
+void TestRegistryFile::utf16Text() {
+    QFETCH(QByteArray, text);
+    bool recognised = false;
+    const auto parsed = ParseRegistryText(text, &recognised);
+    QVERIFY(recognised);
+    QCOMPARE(parsed.size(), 4);
+    QVERIFY(FindEntry(parsed, QStringLiteral("version")) == RegValue(QStringLiteral("4.0.4")));
+    QVERIFY(FindEntry(parsed, QStringLiteral("lang")) == RegValue(QStringLiteral("Русский")));
+    QVERIFY(FindEntry(parsed, QStringLiteral("vvol")) == RegValue(quint32(0x40)));
+    QVERIFY(FindEntry(parsed, QStringLiteral("update")) ==
+            RegValue(QByteArray("\0\0\0\0\0\0\xe5\x40", 8)));
+}
+
+void TestRegistryFile::utf16FileIsReadAndKept() {
+    // As a registry editor exports it by default: read, its values kept, and
+    // written back in the player's own form.
+    QTemporaryDir dir;
+    RegistryFile file(dir.filePath(QStringLiteral("wavelux.reg")));
+    QVERIFY(WriteTestFile(file.Path(), Utf16Export(kExport, QStringConverter::Utf16LE)));
+    QVERIFY(file.KeyExists());
+    QVERIFY(file.Read(QStringLiteral("version")) == RegValue(QStringLiteral("4.0.4")));
+    file.Write(QStringLiteral("one1"), quint32(7));
+    QCOMPARE(file.KeptAsidePath(), QString());
+    const QByteArray written = ReadTestFile(file.Path());
+    QVERIFY(written.startsWith(RegistryHeaderLine));
+    const auto parsed = ParseRegistryText(written);
+    QCOMPARE(parsed.size(), 5);
+    QVERIFY(FindEntry(parsed, QStringLiteral("lang")) == RegValue(QStringLiteral("Русский")));
+    QVERIFY(FindEntry(parsed, QStringLiteral("one1")) == RegValue(quint32(7)));
+}
+
+void TestRegistryFile::unreadableFileIsKeptAside_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a named pipe") << "pipe";
+    QTest::newRow("a link to a device that reads zeros") << "device link";
+    QTest::newRow("a link that leads nowhere") << "dangling link";
+    QTest::newRow("larger than any settings file") << "huge";
+    QTest::newRow("not a registry export") << "foreign";
+}
+
+void TestRegistryFile::unreadableFileIsKeptAside() {
+    // Never read, never written through, never overwritten with defaults: it
+    // is moved aside whole before the first write.
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wavelux.reg"));
+    const QString aside = path + QStringLiteral(".unreadable");
+    const PlantedFile planted(kind, path, dir.path());
+    QVERIFY(planted.valid());
+    QByteArray content;
+    if (kind == "folder") {
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    } else if (kind == "dangling link") {
+        QCOMPARE(::symlink("no-such-file", QFile::encodeName(path).constData()), 0);
+    } else if (kind == "huge") {
+        content = Header() + "\"lang\"=\"en\"\n";
+        QVERIFY(WriteTestFile(path, content));
+        QVERIFY(QFile::resize(path, 16LL * 1024 * 1024 + 1)); // sparse: costs no disk
+    } else if (kind == "foreign") {
+        // UTF-16 without its mark: no line of it reads as a registry line.
+        QStringEncoder encoder(QStringConverter::Utf16LE);
+        content = encoder.encode(kExport);
+        QVERIFY(WriteTestFile(path, content));
+    }
+    const mode_t before = ModeOf(path) & S_IFMT;
+
+    QElapsedTimer clock;
+    clock.start();
+    RegistryFile file(path);
+    QVERIFY(!file.KeyExists());
+    QVERIFY(!file.Read(QStringLiteral("version")));
+    file.Write(QStringLiteral("version"), QStringLiteral("4.0.4"));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+
+    QCOMPARE(file.KeptAsidePath(), aside);
+    QCOMPARE(ModeOf(aside) & S_IFMT, before);
+    QVERIFY(S_ISREG(ModeOf(path)));
+    QVERIFY(RegistryFile(path).Read(QStringLiteral("version")) ==
+            RegValue(QStringLiteral("4.0.4")));
+    QVERIFY(planted.Untouched());
+    if (kind == "folder")
+        QVERIFY(QFileInfo(aside + QStringLiteral("/inside")).isDir());
+    if (!content.isEmpty())
+        QCOMPARE(ReadTestFile(aside).left(content.size()), content);
+
+    // A second unreadable file later takes the next side name.
+    QFile::remove(path);
+    QVERIFY(QDir().mkpath(path));
+    file.Write(QStringLiteral("version"), QStringLiteral("4.0.4"));
+    QCOMPARE(file.KeptAsidePath(), aside + QStringLiteral("-2"));
+}
+
+void TestRegistryFile::linkToARegularFileIsFollowed() {
+    // A settings file kept elsewhere and linked in: read and written through
+    // the link, which stays.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("elsewhere.reg"));
+    const QString path = dir.filePath(QStringLiteral("wavelux.reg"));
+    QVERIFY(WriteTestFile(target, Header() + "\"lang\"=\"en\"\n"));
+    QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(::symlink("elsewhere.reg", QFile::encodeName(path).constData()), 0);
+    RegistryFile file(path);
+    QVERIFY(file.KeyExists());
+    QVERIFY(file.Read(QStringLiteral("lang")) == RegValue(QStringLiteral("en")));
+    file.Write(QStringLiteral("vvol"), quint32(5));
+    QVERIFY(S_ISLNK(ModeOf(path)));
+    QCOMPARE(ReadTestFile(target), Header() + "\"lang\"=\"en\"\n\"vvol\"=dword:00000005\n\n");
+    QCOMPARE(ModeOf(target) & 07777, mode_t(0600));
+    QCOMPARE(file.KeptAsidePath(), QString());
+    file.DeleteKey();
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(QFileInfo::exists(target));
+}
+
+void TestRegistryFile::changesOnDiskAreSeen() {
+    // The file is parsed once, yet what another program writes to it is read.
+    QTemporaryDir dir;
+    RegistryFile file(dir.filePath(QStringLiteral("wavelux.reg")));
+    file.Write(QStringLiteral("lang"), QStringLiteral("ru"));
+    QVERIFY(file.Read(QStringLiteral("lang")) == RegValue(QStringLiteral("ru")));
+    QVERIFY(WriteTestFile(file.Path(), Header() + "\"lang\"=\"english\"\n\n"));
+    QVERIFY(file.Read(QStringLiteral("lang")) == RegValue(QStringLiteral("english")));
+    file.Write(QStringLiteral("vvol"), quint32(1));
+    QVERIFY(file.Read(QStringLiteral("lang")) == RegValue(QStringLiteral("english")));
+}
+
 void TestRegistryFile::failuresThrow() {
     QTemporaryDir dir;
-    // The key's path is taken by a folder: it exists but cannot be read or replaced.
-    const QString path = dir.filePath(QStringLiteral("wavelux.reg"));
-    QVERIFY(QDir().mkpath(path));
-    RegistryFile file(path);
-    QVERIFY_THROWS_EXCEPTION(SettingsStoreError, file.Write(QStringLiteral("a"), quint32(1)));
     // The folder of the key cannot be made when a file stands in its way.
     QFile blocker(dir.filePath(QStringLiteral("blocker")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));

@@ -1,4 +1,5 @@
 // The user-station file, its logos and the add, edit and delete steps.
+#include "HostileFiles.h"
 #include "logic/LineFile.h"
 #include "logic/userstations/MyLogos.h"
 #include "logic/userstations/UserStationEdits.h"
@@ -6,12 +7,16 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace wavelux;
+using namespace wavelux::test;
 
 namespace {
 
@@ -225,6 +230,75 @@ private slots:
     void unreadable_file_gives_nothing() {
         QVERIFY(QDir().mkpath(StationsFile()));
         QVERIFY(!LoadMyChannels(paths_.Pathapp));
+    }
+
+    // Whatever is not a regular file is neither read nor replaced, at once:
+    // no stations, and an add stores nothing.
+    void not_a_regular_file_is_left_alone_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a named pipe") << "pipe";
+        QTest::newRow("a link to a device that reads zeros") << "device link";
+    }
+    void not_a_regular_file_is_left_alone() {
+        QFETCH(QString, kind);
+        const PlantedFile planted(kind, StationsFile(), dir_.path());
+        QVERIFY(planted.valid());
+        const mode_t before = ModeOf(StationsFile());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!LoadMyChannels(paths_.Pathapp));
+        const UserStationOutcome added =
+            AddUserStation(paths_, {}, {QStringLiteral("A"), QStringLiteral("http://a/"), {}});
+        QVERIFY(!added.ok);
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(ModeOf(StationsFile()), before);
+        QVERIFY(planted.Untouched());
+    }
+
+    // A station file kept elsewhere and linked in: read and written through
+    // the link, which stays.
+    void link_to_a_regular_file_is_followed() {
+        const QString target = dir_.filePath(QStringLiteral("stations-elsewhere.txt"));
+        WriteBytes(target, "A|http://a/~def.jpg\r\n");
+        QCOMPARE(::symlink(QFile::encodeName(target).constData(),
+                           QFile::encodeName(StationsFile()).constData()),
+                 0);
+        const std::vector<MyChannelRecord> stations = Load();
+        QCOMPARE(stations.size(), size_t(1));
+        Add(stations, QStringLiteral("B"));
+        QVERIFY(S_ISLNK(ModeOf(StationsFile())));
+        QCOMPARE(ReadBytes(target), QByteArray("A|http://a/~def.jpg\r\nB|http://s/B~def.jpg\r\n"));
+    }
+
+    // Byte 0x98 has no character in Windows-1251: it costs its own line's
+    // text, never the other lines, and the line's bytes stay in the file.
+    void undecodable_byte_costs_only_its_line() {
+        const QByteArray odd("\xD0\xEE\xEA\x98|http://r/~def.jpg\r\n");
+        const QByteArray jazz("\xC4\xE6\xE0\xE7|http://j/~def.jpg\r\n");
+        WriteBytes(StationsFile(), odd + jazz);
+        std::vector<MyChannelRecord> stations = Load();
+        QCOMPARE(stations.size(), size_t(2));
+        QVERIFY(stations[0].name.startsWith(QStringLiteral("Рок")));
+        QCOMPARE(stations[0].url, QByteArray("http://r/"));
+        QCOMPARE(stations[1], (MyChannelRecord{1, QStringLiteral("Джаз"), "def.jpg", "http://j/"}));
+        stations.push_back(Add(stations, QStringLiteral("Поп")));
+        QCOMPARE(ReadBytes(StationsFile()),
+                 odd + jazz + "\xCF\xEE\xEF|http://s/\xCF\xEE\xEF~def.jpg\r\n");
+        QVERIFY(DeleteUserStation(paths_, stations, 1).ok);
+        QCOMPARE(ReadBytes(StationsFile()), odd + "\xCF\xEE\xEF|http://s/\xCF\xEE\xEF~def.jpg\r\n");
+    }
+
+    // A character whose second half looks like a stand-in for a byte (U+10080)
+    // is a character, read and written as one.
+    void characters_beyond_the_first_plane_survive() {
+        const QByteArray line("\xF0\x90\x82\x80|http://a/~def.jpg\r\n");
+        WriteBytes(StationsFile(), line);
+        const std::vector<MyChannelRecord> stations = Load();
+        QCOMPARE(stations.size(), size_t(1));
+        const char32_t wide = 0x10080;
+        QCOMPARE(stations[0].name, QString::fromUcs4(&wide, 1));
+        Add(stations, QStringLiteral("B"));
+        QCOMPARE(ReadBytes(StationsFile()), line + "B|http://s/B~def.jpg\r\n");
     }
 
     void delete_renumbers() {

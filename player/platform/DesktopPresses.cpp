@@ -1,0 +1,75 @@
+#include "platform/DesktopPresses.h"
+
+#include "platform/X11Display.h"
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <memory>
+
+namespace wavelux {
+
+namespace {
+
+using Reply = std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)>;
+
+// This program's own selection of events on the root window.
+uint32_t OwnRootEvents(xcb_connection_t* connection, xcb_window_t root) {
+    const Reply attributes(xcb_get_window_attributes_reply(
+                               connection, xcb_get_window_attributes(connection, root), nullptr),
+                           &std::free);
+    return attributes ? attributes->your_event_mask : 0;
+}
+
+// Sets this program's selection; false when the server refuses it.
+bool SelectRootEvents(xcb_connection_t* connection, xcb_window_t root, uint32_t events) {
+    xcb_generic_error_t* error = xcb_request_check(
+        connection,
+        xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &events));
+    std::free(error);
+    return error == nullptr;
+}
+
+} // namespace
+
+DesktopPresses::DesktopPresses(QObject* parent)
+    : QObject(parent) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installNativeEventFilter(this);
+}
+
+DesktopPresses::~DesktopPresses() {
+    Listen(false);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeNativeEventFilter(this);
+}
+
+void DesktopPresses::Listen(bool on) {
+    if (on == listening_)
+        return;
+    xcb_connection_t* connection = X11Connection();
+    const xcb_window_t root = X11RootWindow();
+    if (!connection || !root)
+        return;
+    const uint32_t events = OwnRootEvents(connection, root);
+    if (on)
+        // Refused where a window manager has the desktop's presses: it then
+        // moves the foreground itself.
+        listening_ = SelectRootEvents(connection, root, events | XCB_EVENT_MASK_BUTTON_PRESS);
+    else if (SelectRootEvents(connection, root, events & ~uint32_t(XCB_EVENT_MASK_BUTTON_PRESS)))
+        listening_ = false;
+}
+
+bool DesktopPresses::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (!listening_ || eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_BUTTON_PRESS)
+        return false;
+    const auto* press = static_cast<const xcb_button_press_event_t*>(message);
+    if (press->event != X11RootWindow())
+        return false;
+    emit Pressed();
+    return true;
+}
+
+} // namespace wavelux

@@ -1,0 +1,389 @@
+// Where the keyboard goes, driven through the X server as a person does
+// (xdotool: real pointer, real keys, openbox deciding which window has them),
+// over a main window with a catalogue whose stations play from the ICY test
+// server. One table: what the person does first, the hot key pressed after it,
+// and what must follow. Then the equaliser's wheel and stay-on-top.
+#include "AudioTestConfig.h"
+#include "CatalogueFixtures.h"
+#include "IcyServer.h"
+#include "LoopbackHttpServer.h"
+#include "PrivateUser.h"
+#include "XInput.h"
+#include "audio/AudioLibrary.h"
+#include "logic/engine/multimedia.h"
+#include "logic/equalizer/EqualizerBands.h"
+#include "windows/Forms.h"
+#include "windows/PlayerWindows.h"
+#include "windows/common/StyleBook.h"
+#include "windows/main/FMain.h"
+#include "windows/main/StationListBox.h"
+#include "windows/main/StationListModel.h"
+#include "windows/popups/FMenuchan.h"
+#include "windows/popups/FMenumy.h"
+#include "windows/settings/FConfig.h"
+#include "windows/settings/TrackBar.h"
+#include "windows/small/FAddEdit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+using namespace wavelux;
+using namespace wavelux::test;
+using Kind = StationListModel::Kind;
+
+namespace {
+
+const char* kRuPath = "/player/listradio_zip/list_russian/list_ru.zip";
+
+struct KeyRow {
+    const char* name;
+    std::function<void()> before; // what the person does first
+    const char* keys;             // then presses these
+    const char* expected;
+};
+
+} // namespace
+
+class RealKeyboardTest : public QObject {
+    Q_OBJECT
+
+public:
+    RealKeyboardTest(LoopbackHttpServer& catalogueHost, IcyServer& streams)
+        : catalogueHost(catalogueHost)
+        , streams(streams) {}
+
+private:
+    LoopbackHttpServer& catalogueHost;
+    IcyServer& streams;
+    QTemporaryDir work;
+    std::unique_ptr<PlayerWindows> windows;
+    TMain* main = nullptr;
+    TConfig* config = nullptr;
+
+    ActiveState Stream() const {
+        return main->Engine().Audio().ChannelIsActive(main->Engine().StreamHandle());
+    }
+    QString PlayPause() const {
+        return main->obPlayPause->isChecked() ? QStringLiteral("play/pause pressed")
+                                              : QStringLiteral("play/pause released");
+    }
+    QString Mute() const {
+        return main->obvol->isVisible() ? QStringLiteral("muted") : QStringLiteral("sounding");
+    }
+    QString Search() const {
+        return QStringLiteral("search \"%1\", %2 rows")
+            .arg(main->Edit1->text())
+            .arg(main->lChannel->Rows()->rowCount());
+    }
+
+    int RowOf(StationListBox* list, Kind kind, int index) const {
+        const auto& entries = list->Rows()->Entries();
+        for (size_t row = 0; row < entries.size(); ++row)
+            if (entries[row].kind == kind && entries[row].index == index)
+                return int(row);
+        return -1;
+    }
+    QPoint RowPoint(StationListBox* list, Kind kind, int index) const {
+        const QModelIndex at = list->Rows()->index(RowOf(list, kind, index));
+        list->scrollTo(at);
+        const QRect rect = list->visualRect(at);
+        return {rect.left() + 60, rect.center().y()};
+    }
+    // A place on `page` where no control lies.
+    static QPoint EmptyPlace(QWidget* page) {
+        for (int y = page->height() - 8; y > 0; y -= 7)
+            for (int x = 8; x < page->width(); x += 7)
+                if (!page->childAt(x, y))
+                    return {x, y};
+        return {};
+    }
+
+    void ShowMainInFront() {
+        main->raise();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QVERIFY(XClick(main->bgTop, QPoint(120, 10)));
+    }
+    void SearchFor(const QString& text) {
+        QVERIFY(XClick(main->obSerch));
+        QTRY_VERIFY(main->Edit1->isVisible());
+        QVERIFY(XClick(main->Edit1));
+        QVERIFY(XType(text));
+        QTRY_COMPARE(main->Edit1->text(), text);
+    }
+    // A station of the catalogue, or the user station, playing from the server.
+    void PlayFromRowPopup(bool userStation) {
+        StationListBox* list = userStation ? main->lIzbChannel : main->lChannel;
+        if (!list->isVisible())
+            main->obFavoritesClick();
+        QTRY_VERIFY(list->isVisible());
+        const QPoint row = RowPoint(list, userStation ? Kind::MyChannel : Kind::Channel, 0);
+        QVERIFY(XDo({XMoveTo(XPoint(list->viewport(), row)), QStringLiteral("click --repeat 2 1")}));
+        QTRY_COMPARE_WITH_TIMEOUT(Stream(), ActiveState::Playing, 15000);
+        PopupWindow* popup = userStation ? static_cast<PopupWindow*>(Forms::Menumy)
+                                         : static_cast<PopupWindow*>(Forms::menuchan);
+        QPushButton* stop = userStation ? Forms::Menumy->Stop : Forms::menuchan->Stop;
+        QVERIFY(XClick(list->viewport(), row, 3));
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY(XClick(stop));
+        QTRY_VERIFY(!popup->isVisible());
+        QVERIFY(XClick(main->obPlayPause));
+        QTRY_COMPARE_WITH_TIMEOUT(Stream(), ActiveState::Playing, 15000);
+    }
+    void OpenSettings() {
+        QVERIFY(XKey(QStringLiteral("ctrl+p")));
+        QTRY_VERIFY(config->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(config));
+    }
+
+    std::vector<KeyRow> Rows() {
+        return {
+            {"search box hidden by its button: space",
+             [this] {
+                 SearchFor(QStringLiteral("FM"));
+                 QVERIFY(XClick(main->obSerch));
+             },
+             "space", "play/pause pressed, search \"FM\", 3 rows"},
+            {"search box hidden by its button: v",
+             [this] {
+                 SearchFor(QStringLiteral("FM"));
+                 QVERIFY(XClick(main->obSerch));
+             },
+             "v", "muted, search \"FM\", 3 rows"},
+            {"search box hidden by the favourites button: space",
+             [this] {
+                 SearchFor(QStringLiteral("FM"));
+                 QVERIFY(XClick(main->obFavorites));
+             },
+             "space", "play/pause pressed, search \"FM\", 3 rows"},
+            {"search box hidden by Ctrl+F: space",
+             [this] {
+                 SearchFor(QStringLiteral("FM"));
+                 QVERIFY(XKey(QStringLiteral("ctrl+f")));
+                 QTRY_VERIFY(main->panIzb->isVisible());
+             },
+             "space", "play/pause pressed, search \"FM\", 3 rows"},
+            {"search box hidden by compact mode: space",
+             [this] {
+                 SearchFor(QStringLiteral("FM"));
+                 QVERIFY(XClick(main->obMinimiz));
+                 QTRY_VERIFY(main->CompactMode);
+             },
+             "space", "play/pause pressed, search \"FM\", 3 rows"},
+            {"search typed, then a click on a row: space",
+             [this] {
+                 SearchFor(QStringLiteral("FM"));
+                 QVERIFY(XClick(main->lChannel->viewport(),
+                                RowPoint(main->lChannel, Kind::Channel, 1)));
+             },
+             "space", "play/pause pressed, search \"FM\", 3 rows"},
+            {"station popup's stop, then play: space",
+             [this] { PlayFromRowPopup(false); }, "space", "paused"},
+            {"user station popup's stop, then play: space",
+             [this] { PlayFromRowPopup(true); }, "space", "paused"},
+            {"settings reopened after typing the proxy password: space and v",
+             [this] {
+                 OpenSettings();
+                 QVERIFY(XClick(config->bOsnovCfg));
+                 config->chProxy->setChecked(true);
+                 QVERIFY(XClick(config->ePass));
+                 QVERIFY(XType(QStringLiteral("secret7")));
+                 QTRY_COMPARE(config->ePass->text().size(), 7);
+                 QVERIFY(XClick(config->bApply));
+                 QTRY_VERIFY(!config->isVisible());
+                 OpenSettings();
+                 QVERIFY(XClick(config->panOsnovnoe, EmptyPlace(config->panOsnovnoe)));
+             },
+             "space v", "play/pause pressed, muted, password of 7"},
+            {"settings reopened after typing an alarm minute: space",
+             [this] {
+                 OpenSettings();
+                 QVERIFY(XClick(config->bPalnerCfg));
+                 QVERIFY(XClick(config->lbMinutes));
+                 QVERIFY(XKey(QStringLiteral("ctrl+a 5")));
+                 QVERIFY(XClick(config->bClose));
+                 QTRY_VERIFY(!config->isVisible());
+                 OpenSettings();
+             },
+             "space", "play/pause pressed, minute \"5\""},
+            {"add dialog reopened after the address box: typing",
+             [this] {
+                 if (!main->lIzbChannel->isVisible())
+                     main->obFavoritesClick();
+                 QVERIFY(XClick(main->addmychannel));
+                 QTRY_VERIFY(Forms::AddEdit->isVisible());
+                 QVERIFY(XClick(Forms::AddEdit->eUrl));
+                 QVERIFY(XClick(Forms::AddEdit->bCancel));
+                 QTRY_VERIFY(!Forms::AddEdit->isVisible());
+                 QVERIFY(XClick(main->addmychannel));
+                 QTRY_VERIFY(Forms::AddEdit->isVisible());
+                 QVERIFY(QTest::qWaitForWindowActive(Forms::AddEdit));
+             },
+             "J a z z", "name \"Jazz\", address \"\""},
+        };
+    }
+
+    QString Outcome(const KeyRow& row) const {
+        const QByteArray name(row.name);
+        if (name.contains("popup"))
+            return Stream() == ActiveState::Paused    ? QStringLiteral("paused")
+                   : Stream() == ActiveState::Playing ? QStringLiteral("still playing")
+                                                      : QStringLiteral("stopped and freed");
+        if (name.contains("proxy"))
+            return PlayPause() + ", " + Mute() +
+                   QStringLiteral(", password of %1").arg(config->ePass->text().size());
+        if (name.contains("alarm"))
+            return PlayPause() + QStringLiteral(", minute \"%1\"").arg(config->lbMinutes->text());
+        if (name.contains("add dialog"))
+            return QStringLiteral("name \"%1\", address \"%2\"")
+                .arg(Forms::AddEdit->eName->text(), Forms::AddEdit->eUrl->text());
+        return (name.endsWith(": v") ? Mute() : PlayPause()) + ", " + Search();
+    }
+
+    // Each row starts from the catalogue view, nothing playing, sound on,
+    // no search, no other window.
+    void Reset() {
+        for (QWidget* window : {static_cast<QWidget*>(config),
+                                static_cast<QWidget*>(Forms::AddEdit),
+                                static_cast<QWidget*>(Forms::menuchan),
+                                static_cast<QWidget*>(Forms::Menumy)})
+            window->hide();
+        main->obCfg->setChecked(false);
+        main->obTimer->setChecked(false);
+        if (main->CompactMode)
+            main->obMinimizClick();
+        if (main->panIzb->isVisible())
+            main->obFavoritesClick();
+        if (main->panSerch->isVisible())
+            main->obSerchClick();
+        main->Edit1->clear();
+        main->FilterChannels(QString());
+        main->obStopClick();
+        main->obPlayPause->setChecked(false);
+        main->volbar->setValue(60);
+        main->obvol->hide();
+        main->obvoloff->show();
+        config->chProxy->setChecked(false);
+        config->ePass->clear();
+        config->lbMinutes->setText(QStringLiteral("00"));
+    }
+
+private slots:
+    void initTestCase() {
+        if (!OnXServer())
+            QSKIP("needs the X server and its window manager");
+        CatalogueFixture catalogue;
+        for (const char* name : {"Alpha FM", "Beta FM", "Gamma FM"}) {
+            StationFixture station;
+            station.title = QString::fromLatin1(name);
+            station.img.clear();
+            station.url_hi = station.url_med = station.url_low = streams.url("/live");
+            catalogue.channels << station;
+        }
+        catalogueHost.setBody(kRuPath,
+                              ZippedCatalogue(work.filePath(QStringLiteral("catalogue.zip")),
+                                              catalogue, "1234567"));
+        windows = std::make_unique<PlayerWindows>(nullptr);
+        main = &windows->main();
+        config = Forms::Config;
+        main->move(100, 60);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QVERIFY(QTest::qWaitFor([this] { return main->CatalogueThreadHandle == 0; }, 10000));
+        QVERIFY(QTest::qWaitFor([this] { return main->UserStationsReady; }, 5000));
+        QCOMPARE(main->c_channels.size(), size_t(3));
+    }
+
+    void hotKeysAfter_data() {
+        QTest::addColumn<int>("index");
+        const std::vector<KeyRow> rows = Rows();
+        for (size_t index = 0; index < rows.size(); ++index)
+            QTest::newRow(rows[index].name) << int(index);
+    }
+    void hotKeysAfter() {
+        QFETCH(int, index);
+        const KeyRow row = Rows()[size_t(index)];
+        Reset();
+        ShowMainInFront();
+        row.before();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(XKey(QString::fromLatin1(row.keys)));
+        QTest::qWait(150);
+        QCOMPARE(Outcome(row), QString::fromUtf8(row.expected));
+    }
+
+    // The wheel moves an equaliser band's knob the way it turns: up raises it.
+    void equaliserWheel_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("wheel up") << 4 << "raised";
+        QTest::newRow("wheel down") << 5 << "lowered";
+    }
+    void equaliserWheel() {
+        QFETCH(int, button);
+        QFETCH(QString, expected);
+        Reset();
+        OpenSettings();
+        QVERIFY(XClick(config->bOsnovCfg));
+        TrackBar* band = config->eq[4];
+        band->SetValue(EqualizerSliderFlat);
+        QVERIFY(XClick(band, std::nullopt, button));
+        // The top of the slider is the loudest setting: its value falls as it rises.
+        const double value = band->Value();
+        QCOMPARE(value < EqualizerSliderFlat   ? QStringLiteral("raised")
+                 : value > EqualizerSliderFlat ? QStringLiteral("lowered")
+                                               : QStringLiteral("unchanged"),
+                 expected);
+    }
+
+    // With stay-on-top on, the settings window opens over the player, Save and all.
+    void settingsOverAPlayerOnTop() {
+        Reset();
+        ShowMainInFront();
+        QVERIFY(XClick(main->obZakr));
+        QTRY_VERIFY(main->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QTest::qWait(300);
+        config->move(main->pos() + QPoint(40, 120));
+        OpenSettings();
+        QTest::qWait(300);
+        const bool above = XStacksAbove(config, main);
+        QVERIFY(XClick(main->obZakr)); // off again for the rows after
+        QTRY_VERIFY(!main->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY2(above, "the settings window opened beneath the player");
+    }
+
+    void cleanupTestCase() { windows.reset(); }
+};
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    UsePrivateUser(home.path());
+    if (!WriteOneUserStation(home.path()))
+        return 1;
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallStyleBook(app);
+    LoopbackHttpServer catalogueHost;
+    const QJsonObject sounds{{"tone", Sound("mp3", 440, 8)}};
+    const QJsonObject routes{{"/live", Stream("tone", "audio/mpeg", {{"icy_br", 128}})}};
+    IcyServer streams(Config(sounds, routes), IcyServerScript());
+    if (!streams.ok())
+        return 1;
+    // The user station plays from the same server.
+    if (!WriteTestFile(PrivateDataFolder(home.path()) + QStringLiteral("mychanel.txt"),
+                       "Mine|" + streams.url("/live").toUtf8() + "~def.jpg\r\n"))
+        return 1;
+    if (!UseSettings(home.path(), CatalogueSettings(catalogueHost.baseUrl())))
+        return 1;
+    RealKeyboardTest test(catalogueHost, streams);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_real_keyboard.moc"

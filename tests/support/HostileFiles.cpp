@@ -1,0 +1,78 @@
+#include "HostileFiles.h"
+
+#include <QFile>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace wavelux::test {
+
+GuardedPipe::GuardedPipe(QString path)
+    : path_(std::move(path)) {
+    const QByteArray native = QFile::encodeName(path_);
+    ::unlink(native.constData());
+    valid_ = ::mkfifo(native.constData(), 0600) == 0;
+    if (!valid_)
+        return;
+    watcher_ = std::thread([this, native] {
+        while (!stop_) {
+            // Opening the writing end succeeds only while a reader has it open,
+            // and closing it again ends that reader's wait.
+            const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                struct stat info {};
+                if (::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode))
+                    opened_ = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+}
+
+GuardedPipe::~GuardedPipe() {
+    stop_ = true;
+    if (watcher_.joinable())
+        watcher_.join();
+}
+
+QString MakeZeroDeviceLink(const QString& path, const QString& scratchFolder) {
+    QString device = QStringLiteral("/dev/zero");
+    if (::geteuid() == 0) {
+        device = scratchFolder + QStringLiteral("/zero-device");
+        const QByteArray node = QFile::encodeName(device);
+        ::unlink(node.constData());
+        if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 5)) != 0)
+            return {};
+    }
+    const QByteArray link = QFile::encodeName(path);
+    ::unlink(link.constData());
+    if (::symlink(QFile::encodeName(device).constData(), link.constData()) != 0)
+        return {};
+    return device;
+}
+
+PlantedFile::PlantedFile(const QString& kind, const QString& path, const QString& scratchFolder) {
+    if (kind == QLatin1String("pipe")) {
+        pipe_ = std::make_unique<GuardedPipe>(path);
+        valid_ = pipe_->valid();
+    } else if (kind == QLatin1String("device link")) {
+        device_ = MakeZeroDeviceLink(path, scratchFolder);
+        valid_ = !device_.isEmpty();
+    }
+}
+
+bool PlantedFile::Untouched() const {
+    if (pipe_)
+        return !pipe_->Opened();
+    return device_.isEmpty() || S_ISCHR(ModeOf(device_));
+}
+
+mode_t ModeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
+}
+
+} // namespace wavelux::test

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+namespace wavelux::test {
+
+// What this process holds now, as the kernel counts it.
+struct ProcessResources {
+    int descriptors = -1; // entries of /proc/self/fd
+    int threads = -1;     // "Threads" of /proc/self/status
+    double residentKiB = -1;
+};
+
+ProcessResources CurrentResources();
+// What each open descriptor refers to ("socket:[123]", a path ...), for reports.
+QStringList DescriptorTargets();
+
+// A "Name:   1234 kB" figure of a /proc file, in KiB; -1 when absent.
+double ProcFigureKiB(const char* path, const QByteArray& name);
+
+} // namespace wavelux::test
