@@ -16,16 +16,19 @@
 #include "LoopbackHttpServer.h"
 #include "PrivateUser.h"
 #include "logic/catalogue/DownloadLogos.h"
+#include "windows/Forms.h"
 #include "windows/PlayerWindows.h"
 #include "windows/common/StyleBook.h"
 #include "windows/main/FMain.h"
 #include "windows/main/StationListModel.h"
+#include "windows/settings/FBudChan.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -202,8 +205,8 @@ int main(int argc, char** argv) {
     std::printf("longest main-thread stall while shown: %lld ms\n", stall);
     std::printf("memory: before the window %ld MiB, peak %ld MiB, held at the end %ld MiB\n",
                 baseKb / 1024, StatusKb("VmHWM") / 1024, StatusKb("VmRSS") / 1024);
-    std::printf("rows %zu, shown %zu\n", main.c_channels.size(),
-                main.channelRows->Entries().size());
+    std::printf("rows %zu, shown %zu, in the alarm-station chooser %d\n", main.c_channels.size(),
+                main.channelRows->Entries().size(), Forms::Budilnikchan->ListBox1->count());
 
     if (parser.isSet("update")) {
         logosIn = false;

@@ -116,7 +116,12 @@ void TBudilnikchan::addbudchan() {
     for (int index : listed_)
         filling_.append(BudChannels[size_t(index)].name);
     ListBox1->setUpdatesEnabled(false);
-    Step();
+    // A small list is complete at once; a large one starts at the next turn,
+    // this one having made its entries.
+    if (stale_ + filling_.size() <= kSlice)
+        Step();
+    else
+        StepSoon();
 }
 
 // The list changes a slice at a time, one slice per turn of the event loop
@@ -125,7 +130,6 @@ void TBudilnikchan::addbudchan() {
 // it is complete. Each slice goes in or out at once: an entry added alone, or
 // given data once in the list, costs the list a pass over those before it.
 void TBudilnikchan::Step() {
-    constexpr qsizetype kSlice = 10000; // entries per turn
     qsizetype budget = kSlice;
     while (budget > 0 && (stale_ > 0 || !filling_.isEmpty())) {
         if (stale_ > 0) {
@@ -140,20 +144,22 @@ void TBudilnikchan::Step() {
             budget -= added;
         }
     }
-    if (stale_ > 0 || !filling_.isEmpty()) {
-        if (!stepPending_) {
-            stepPending_ = true;
-            QTimer::singleShot(0, this, [this] {
-                stepPending_ = false;
-                Step();
-            });
-        }
-        return;
-    }
+    if (stale_ > 0 || !filling_.isEmpty())
+        return StepSoon();
     filling_.squeeze();
     ListBox1->setUpdatesEnabled(true);
     if (!BudChannels.empty())
         ShowAlarmStation();
+}
+
+void TBudilnikchan::StepSoon() {
+    if (stepPending_)
+        return;
+    stepPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        stepPending_ = false;
+        Step();
+    });
 }
 
 void TBudilnikchan::ShowAlarmStation() {

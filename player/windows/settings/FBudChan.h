@@ -53,6 +53,8 @@ private:
     // Drops the entries; the steps take them out of the list.
     void Forget();
     void Step();
+    void StepSoon();
+    static constexpr qsizetype kSlice = 10000; // entries a step moves
 
     bool hadForeground_ = false;
     std::vector<int> listed_; // the entry of BudChannels that each new list row shows
