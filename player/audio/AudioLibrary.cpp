@@ -93,6 +93,8 @@ bool AudioLibrary::Free() {
             return fail(AudioError::Init, false);
         initialised_ = false;
         streams.swap(streams_);
+        streams.merge(openings_);
+        openings_.clear();
         streamFlags_.clear();
         effects_.clear();
         encoders_.clear();
@@ -152,17 +154,9 @@ bool AudioLibrary::SetConfigPtr(AudioConfigText option, const char* text) {
 
 AudioHandle AudioLibrary::StreamCreateURL(const std::string& url, std::uint32_t offset,
                                           std::uint32_t flags, DownloadCallback download) {
-    AudioStream::Setup setup;
-    {
-        std::lock_guard lock(mutex_);
-        if (!initialised_)
-            return fail(AudioError::Init, AudioHandle{0});
-        setup.network = {agent_, proxy_, followPlaylists_, static_cast<int>(timeoutMs_)};
-        setup.bufferMs = static_cast<int>(netBufferMs_);
-        setup.sinkDescription = sinkDescription_;
-    }
     if (offset != 0)
         return fail(AudioError::IllegalParam, AudioHandle{0});
+    AudioStream::Setup setup;
     setup.url = url;
     setup.sendHeaders = (flags & kStreamStatus) && download;
     const AudioHandle handle = nextHandle();
@@ -179,20 +173,34 @@ AudioHandle AudioLibrary::StreamCreateURL(const std::string& url, std::uint32_t 
                     s->applyStall(stalled);
             });
         }};
-    auto s = std::make_shared<AudioStream>(std::move(setup), std::move(listener));
-    if (const AudioError e = s->open(); e != AudioError::Ok) {
-        s->shutdown();
-        return fail(e, AudioHandle{0});
+    std::shared_ptr<AudioStream> s;
+    {
+        // Registered under the same lock as the check, so that Free() either
+        // comes first (and this fails) or ends this opening too.
+        std::lock_guard lock(mutex_);
+        if (!initialised_)
+            return fail(AudioError::Init, AudioHandle{0});
+        setup.network = {agent_, proxy_, followPlaylists_, static_cast<int>(timeoutMs_)};
+        setup.bufferMs = static_cast<int>(netBufferMs_);
+        setup.sinkDescription = sinkDescription_;
+        s = std::make_shared<AudioStream>(std::move(setup), std::move(listener));
+        openings_[handle] = s;
     }
-    std::lock_guard lock(mutex_);
-    if (!initialised_) {
-        // Free() ran meanwhile; this stream never became visible.
-        s->shutdown();
-        return fail(AudioError::Init, AudioHandle{0});
+    AudioError e = s->open();
+    {
+        std::lock_guard lock(mutex_);
+        openings_.erase(handle);
+        if (e == AudioError::Ok && initialised_) {
+            streams_[handle] = std::move(s);
+            streamFlags_[handle] = flags;
+            return succeed(handle);
+        }
+        if (!initialised_)
+            e = AudioError::Init; // Free() ran meanwhile
     }
-    streams_[handle] = std::move(s);
-    streamFlags_[handle] = flags;
-    return succeed(handle);
+    // This stream never became visible.
+    s->shutdown();
+    return fail(e, AudioHandle{0});
 }
 
 AudioError AudioLibrary::ErrorGetCode() {
@@ -443,6 +451,22 @@ bool AudioLibrary::EncodeStop(AudioHandle handle) {
         return fail(AudioError::Handle, false);
     s->stopEncoders(only);
     return succeed(true);
+}
+
+ActiveState AudioLibrary::EncodeIsActive(AudioHandle encoder) {
+    AudioHandle channel = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = encoders_.find(encoder);
+        if (it == encoders_.end())
+            return fail(AudioError::Handle, ActiveState::Stopped);
+        channel = it->second;
+    }
+    const auto s = stream(channel);
+    const std::optional<bool> ended = s ? s->encoderEnded(encoder) : std::nullopt;
+    if (!ended)
+        return fail(AudioError::Handle, ActiveState::Stopped);
+    return succeed(*ended ? ActiveState::Stopped : ActiveState::Playing);
 }
 
 } // namespace wavelux

@@ -39,7 +39,9 @@ public:
     // device -1 = the default output (WAVELUX_AUDIO_SINK, else autoaudiosink). False with
     // Missing when the runtime check fails, Driver when the output does not start.
     bool Init(int device, std::uint32_t frequency, std::uint32_t flags);
-    bool Free(); // frees every stream, effect, sync and encoder
+    // Frees every stream, effect, sync and encoder; a StreamCreateURL in
+    // progress on another thread ends at once and fails.
+    bool Free();
 
     bool SetConfig(AudioConfig option, std::uint32_t value);
     std::uint32_t GetConfig(AudioConfig option) const;
@@ -83,6 +85,10 @@ public:
     AudioHandle EncodeStart(AudioHandle channel, const std::vector<std::string>& argv,
                             std::uint32_t flags);
     bool EncodeStop(AudioHandle channelOrEncoder); // closes the input and waits for the program
+    // Playing while the encoder takes the sound; Stopped once it has ended by
+    // itself (it could no longer write its file, or was killed: it is reaped
+    // by then) or was stopped, and for an unknown handle.
+    ActiveState EncodeIsActive(AudioHandle encoder);
 
 private:
     // The stream an effect is on, 0 for none.
@@ -108,6 +114,7 @@ private:
     std::optional<std::string> proxy_;
     std::string sinkDescription_;
     std::map<AudioHandle, std::shared_ptr<AudioStream>> streams_;
+    std::map<AudioHandle, std::shared_ptr<AudioStream>> openings_; // not yet handed out
     std::map<AudioHandle, std::uint32_t> streamFlags_;
     std::map<AudioHandle, AudioHandle> effects_;  // effect -> channel
     std::map<AudioHandle, AudioHandle> encoders_; // encoder -> channel

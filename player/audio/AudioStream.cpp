@@ -24,6 +24,8 @@ AudioError AudioStream::open() {
     const auto timeout = std::chrono::milliseconds(std::max(setup_.network.timeoutMs, 100));
     {
         std::lock_guard lock(controlMutex_);
+        if (closed_)
+            return AudioError::Init;
         net_ = std::make_unique<NetworkSource>(
             setup_.url, setup_.network,
             NetworkSource::Events{
@@ -38,10 +40,14 @@ AudioError AudioStream::open() {
         net_->start();
     }
     std::unique_lock lock(openMutex_);
-    // The connect time-out is libcurl's; this bounds a server that accepts and says nothing.
-    if (!openChanged_.wait_for(lock, timeout * 2,
-                               [&] { return headers_.has_value() || networkEnd_.has_value(); }))
+    // The connect time-out is libcurl's; this bounds a server that accepts and
+    // says nothing. A shutdown ends either wait at once.
+    if (!openChanged_.wait_for(lock, timeout * 2, [&] {
+            return closed_ || headers_.has_value() || networkEnd_.has_value();
+        }))
         return AudioError::Timeout;
+    if (closed_)
+        return AudioError::Init;
     if (!headers_)
         return *networkEnd_ == AudioError::Ok ? AudioError::FileForm : *networkEnd_;
     const std::string contentType = headers_->contentType;
@@ -69,6 +75,8 @@ AudioError AudioStream::open() {
         return AudioError::Driver;
     {
         std::lock_guard control(controlMutex_);
+        if (closed_)
+            return AudioError::Init; // the new pipeline goes when open() returns
         pipeline_ = std::move(pipeline);
         pipeline_->setVolume(volume_);
         if (!pipeline_->pause())
@@ -76,8 +84,11 @@ AudioError AudioStream::open() {
     }
     lock.lock();
     const bool settled = openChanged_.wait_for(lock, timeout, [&] {
-        return prerolled_ || pipelineFailed_ || (networkEnd_ && !decoded_ && buffer_.drained());
+        return closed_ || prerolled_ || pipelineFailed_ ||
+               (networkEnd_ && !decoded_ && buffer_.drained());
     });
+    if (closed_)
+        return AudioError::Init;
     if (!settled)
         return AudioError::Timeout;
     if (pipelineFailed_ || !prerolled_ || !decoded_)
@@ -88,8 +99,13 @@ AudioError AudioStream::open() {
 }
 
 void AudioStream::shutdown() {
-    if (closed_.exchange(true))
-        return;
+    {
+        // Under the lock of the open handshake, so that a waiting open() sees it.
+        std::lock_guard lock(openMutex_);
+        if (closed_.exchange(true))
+            return;
+        openChanged_.notify_all();
+    }
     buffer_.close();
     std::unique_ptr<StreamPipeline> pipeline;
     std::unique_ptr<NetworkSource> net;
@@ -198,6 +214,14 @@ bool AudioStream::stopEncoders(std::optional<AudioHandle> only) {
     for (auto& e : stopping)
         e->stop();
     return !stopping.empty();
+}
+
+std::optional<bool> AudioStream::encoderEnded(AudioHandle handle) {
+    std::lock_guard lock(encoderMutex_);
+    for (const auto& [h, encoder] : encoders_)
+        if (h == handle)
+            return encoder->ended();
+    return std::nullopt;
 }
 
 void AudioStream::applyStall(bool stalled) {

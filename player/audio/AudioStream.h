@@ -67,6 +67,9 @@ public:
 
     bool startEncoder(AudioHandle handle, const std::vector<std::string>& argv);
     bool stopEncoders(std::optional<AudioHandle> only = std::nullopt);
+    // None when no encoder of that handle runs on this stream; else whether
+    // it has ended by itself.
+    std::optional<bool> encoderEnded(AudioHandle handle);
 
     // The library's callback thread calls these for the stall events it was given.
     void applyStall(bool stalled);

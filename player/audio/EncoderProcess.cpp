@@ -1,12 +1,10 @@
 #include "audio/EncoderProcess.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-
 namespace wavelux {
 
 namespace {
+
+constexpr auto kFinishGrace = std::chrono::seconds(10);
 
 void put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
     for (int i = 0; i < 4; ++i)
@@ -61,28 +59,16 @@ EncoderProcess::~EncoderProcess() {
 }
 
 void EncoderProcess::feed(const float* interleaved, std::size_t frames, int channels, int rate) {
-    std::vector<std::uint8_t> pcm(frames * channels * 2);
-    for (std::size_t i = 0; i < frames * channels; ++i) {
-        const float s = std::clamp(interleaved[i], -1.0f, 1.0f);
-        const auto v = static_cast<std::int16_t>(std::lrint(s * 32767.0f));
-        std::memcpy(&pcm[i * 2], &v, 2); // little-endian host
-    }
+    if (channels <= 0 || rate <= 0 || frames == 0)
+        return;
+    Chunk chunk{std::vector<float>(interleaved, interleaved + frames * std::size_t(channels)),
+                channels, rate};
+    const std::size_t bytes = chunk.samples.size() * sizeof(float);
     std::lock_guard lock(mutex_);
-    if (ending_)
+    if (ending_ || queued_ + bytes > kMaxQueued)
         return;
-    if (!headerQueued_) {
-        channels_ = channels;
-        rate_ = rate;
-        auto header = wavHeader(channels, rate);
-        queued_ += header.size();
-        queue_.push_back(std::move(header));
-        headerQueued_ = true;
-    }
-    // The WAV format is fixed by its header; later format changes are not representable.
-    if (channels != channels_ || rate != rate_ || queued_ + pcm.size() > kMaxQueued)
-        return;
-    queued_ += pcm.size();
-    queue_.push_back(std::move(pcm));
+    queued_ += bytes;
+    queue_.push_back(std::move(chunk));
     changed_.notify_one();
 }
 
@@ -94,12 +80,23 @@ void EncoderProcess::stop() {
     }
     if (writer_.joinable())
         writer_.join();
-    child_.finish(std::chrono::seconds(10));
+    child_.finish(kFinishGrace);
+}
+
+bool EncoderProcess::write(const Chunk& chunk) {
+    std::vector<std::uint8_t> bytes;
+    if (!converter_) {
+        converter_.emplace(chunk.channels, chunk.rate);
+        bytes = wavHeader(chunk.channels, chunk.rate);
+    }
+    converter_->convert(chunk.samples.data(), chunk.samples.size() / std::size_t(chunk.channels),
+                        chunk.channels, chunk.rate, bytes);
+    return child_.write(bytes.data(), bytes.size());
 }
 
 void EncoderProcess::writerLoop() {
     for (;;) {
-        std::vector<std::uint8_t> chunk;
+        Chunk chunk;
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] { return ending_ || !queue_.empty(); });
@@ -107,13 +104,18 @@ void EncoderProcess::writerLoop() {
                 return; // ending, and everything written
             chunk = std::move(queue_.front());
             queue_.pop_front();
-            queued_ -= chunk.size();
+            queued_ -= chunk.samples.size() * sizeof(float);
         }
-        if (!child_.write(chunk.data(), chunk.size())) {
-            std::lock_guard lock(mutex_);
-            queue_.clear();
-            queued_ = 0;
-            ending_ = true;
+        if (!write(chunk)) {
+            {
+                std::lock_guard lock(mutex_);
+                queue_.clear();
+                queued_ = 0;
+                ending_ = true;
+            }
+            // It took no more: it has ended or is ending. Reaped now, not at stop().
+            child_.finish(kFinishGrace);
+            ended_ = true;
             return;
         }
     }

@@ -175,6 +175,11 @@ void NetworkSource::start() {
 
 void NetworkSource::stop() {
     stopping_ = true;
+    {
+        std::lock_guard lock(multiMutex_);
+        if (multi_)
+            curl_multi_wakeup(multi_);
+    }
     if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
         thread_.join();
 }
@@ -233,7 +238,7 @@ AudioError NetworkSource::fetch(const std::string& url, bool playlistAllowed, in
         curl_easy_setopt(c, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
     }
 
-    const CURLcode code = curl_easy_perform(c);
+    const CURLcode code = perform(c);
     if (stopping_)
         return AudioError::Ok;
     if (t.failure != AudioError::Ok)
@@ -259,6 +264,44 @@ AudioError NetworkSource::fetch(const std::string& url, bool playlistAllowed, in
         return fetch(*entry, depth + 1 < kMaxPlaylistDepth, depth + 1);
     }
     return fromCurl(code);
+}
+
+CURLcode NetworkSource::perform(CURL* curl) {
+    // Its progress callback alone would see a stop only about once a second
+    // while a server says nothing; a wake-up ends the wait at once.
+    constexpr int kPollMs = 1000;
+    CurlMultiPtr multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), curl) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    {
+        std::lock_guard lock(multiMutex_);
+        multi_ = multi.get();
+    }
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    int running = 1;
+    while (!stopping_) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (const CURLMsg* message = curl_multi_info_read(multi.get(), &left))
+                if (message->msg == CURLMSG_DONE)
+                    result = message->data.result;
+            break;
+        }
+        if (curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    {
+        std::lock_guard lock(multiMutex_);
+        multi_ = nullptr;
+    }
+    curl_multi_remove_handle(multi.get(), curl);
+    return result;
 }
 
 } // namespace wavelux

@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <curl/curl.h>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -48,7 +50,9 @@ public:
     NetworkSource& operator=(const NetworkSource&) = delete;
 
     void start();
-    void stop(); // aborts the transfer and joins; onAudio must not be blocked by then
+    // Aborts the transfer at once, in whatever phase it is (connecting, waiting
+    // for the answer, receiving), and joins; onAudio must not be blocked by then.
+    void stop();
 
     // A running transfer that brings fewer than kStallMinBytes within
     // kStallLimit counts as dead (AudioError::Timeout).
@@ -59,11 +63,15 @@ private:
     struct Transfer;
     void run();
     AudioError fetch(const std::string& url, bool playlistAllowed, int depth);
+    // curl_easy_perform, but on a multi handle that stop() can wake.
+    CURLcode perform(CURL* curl);
 
     std::string url_;
     NetworkOptions options_;
     Events events_;
     std::atomic<bool> stopping_{false};
+    std::mutex multiMutex_;
+    CURLM* multi_ = nullptr; // the transfer in progress, under multiMutex_
     std::thread thread_;
 };
 

@@ -115,6 +115,8 @@ std::unique_ptr<StreamPipeline> StreamPipeline::create(const std::string& conten
     gst_pad_add_probe(srcPad.get(), GST_PAD_PROBE_TYPE_BUFFER, &StreamPipeline::onSourceBuffer,
                       p.get(), nullptr);
     GstPadPtr dspPad(gst_element_get_static_pad(volume, "sink"));
+    gst_pad_add_probe(dspPad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &StreamPipeline::onDspCaps,
+                      p.get(), nullptr);
     gst_pad_add_probe(dspPad.get(), GST_PAD_PROBE_TYPE_BUFFER, &StreamPipeline::onDspBuffer,
                       p.get(), nullptr);
 
@@ -246,19 +248,27 @@ GstPadProbeReturn StreamPipeline::onParsedBuffer(GstPad*, GstPadProbeInfo* info,
     return GST_PAD_PROBE_OK;
 }
 
-GstPadProbeReturn StreamPipeline::onDspBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self) {
+GstPadProbeReturn StreamPipeline::onDspCaps(GstPad*, GstPadProbeInfo* info, gpointer self) {
     auto* p = static_cast<StreamPipeline*>(self);
-    GstBuffer* b = gst_pad_probe_info_get_buffer(info);
-    if (!b)
+    GstEvent* event = gst_pad_probe_info_get_event(info);
+    if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
         return GST_PAD_PROBE_OK;
-    if (p->rate_ == 0) {
-        GstCapsPtr caps(gst_pad_get_current_caps(pad));
-        GstAudioInfo ai;
-        if (!caps || !gst_audio_info_from_caps(&ai, caps.get()))
-            return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    GstAudioInfo ai;
+    if (caps && gst_audio_info_from_caps(&ai, caps) && GST_AUDIO_INFO_RATE(&ai) > 0 &&
+        GST_AUDIO_INFO_CHANNELS(&ai) > 0) {
         p->rate_ = GST_AUDIO_INFO_RATE(&ai);
         p->channels_ = GST_AUDIO_INFO_CHANNELS(&ai);
     }
+    return GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn StreamPipeline::onDspBuffer(GstPad*, GstPadProbeInfo* info, gpointer self) {
+    auto* p = static_cast<StreamPipeline*>(self);
+    GstBuffer* b = gst_pad_probe_info_get_buffer(info);
+    if (!b || p->rate_ == 0)
+        return GST_PAD_PROBE_OK;
     b = gst_buffer_make_writable(b);
     GST_PAD_PROBE_INFO_DATA(info) = b;
     GstMapInfo map;

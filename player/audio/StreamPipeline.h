@@ -64,6 +64,7 @@ private:
     static GstPadProbeReturn onSourceBuffer(GstPad*, GstPadProbeInfo* info, gpointer self);
     static GstPadProbeReturn onParsedBuffer(GstPad*, GstPadProbeInfo* info, gpointer self);
     static GstPadProbeReturn onDspBuffer(GstPad*, GstPadProbeInfo* info, gpointer self);
+    static GstPadProbeReturn onDspCaps(GstPad*, GstPadProbeInfo* info, gpointer self);
     static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer self);
 
     void handleError(GstMessage* message);
@@ -77,7 +78,9 @@ private:
     std::atomic<bool> flushing_{false};
     bool starved_ = false;        // streaming thread only
     std::uint64_t bytesRead_ = 0; // streaming thread only
-    int rate_ = 0;                // streaming thread only
+    // The format of the DSP stage's input, from its latest caps: a stream may
+    // change rate or channels at any frame. Streaming thread only.
+    int rate_ = 0;
     int channels_ = 0;
     // The last answer of the sink, and when it came; reset by play and pause.
     mutable std::mutex positionMutex_;

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace wavelux::test {
 
@@ -11,10 +12,26 @@ inline QJsonObject Sound(const QString& codec, int tone, double seconds, double 
     return {{"codec", codec}, {"tone", tone}, {"seconds", seconds}, {"amplitude", amplitude}};
 }
 
+// The sound at another rate and channel count, at a bit rate both allow.
+inline QJsonObject WithFormat(QJsonObject sound, int rate, int channels,
+                              const QString& bitrate = QStringLiteral("64k")) {
+    sound.insert("rate", rate);
+    sound.insert("channels", channels);
+    sound.insert("bitrate", bitrate);
+    return sound;
+}
+
 inline QJsonObject Stream(const QString& sound, const QString& type, QJsonObject extra = {}) {
     extra.insert("type", "stream");
     extra.insert("sound", sound);
     extra.insert("content_type", type);
+    return extra;
+}
+
+// A stream of several sounds one after the other.
+inline QJsonObject Stream(const QStringList& sounds, const QString& type, QJsonObject extra = {}) {
+    extra = Stream(QString(), type, extra);
+    extra.insert("sound", QJsonArray::fromStringList(sounds));
     return extra;
 }
 

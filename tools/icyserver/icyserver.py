@@ -32,6 +32,10 @@ It prints "PORT <n>" once it listens. The configuration:
   }
 }
 
+A stream's "sound" may also be a list of sound names: their bytes are sent one
+after the other (sounds of other rates or channel counts make a stream that
+changes format).
+
 Metadata texts and bodies are JSON strings whose characters U+0000..U+00FF are
 the bytes ("text", "body"), or hexadecimal ("hex"). Header values are sent as
 UTF-8. GET /_log answers the
@@ -173,7 +177,8 @@ class Handler(socketserver.BaseRequestHandler):
             pass
 
     def stream(self, route, request_headers):
-        sound = self.server.sounds[route["sound"]]
+        names = route["sound"] if isinstance(route["sound"], list) else [route["sound"]]
+        sound = b"".join(self.server.sounds[name] for name in names)
         metaint = int(route.get("metaint", 0)) if request_headers.get("icy-metadata") == "1" else 0
         hdr = {"Content-Type": route.get("content_type", "audio/mpeg")}
         if route.get("icy_br"):

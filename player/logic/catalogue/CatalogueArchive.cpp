@@ -52,6 +52,16 @@ CatalogueArchive::CatalogueArchive(const QString& path, const QByteArray& passwo
 CatalogueArchive::~CatalogueArchive() = default;
 
 QByteArray CatalogueArchive::firstEntry(qint64 maxBytes) const {
+    QByteArray text;
+    readFirstEntry([&](qint64 size) { text.reserve(qsizetype(size)); },
+                   [&](const char* data, qsizetype length) { text.append(data, length); },
+                   maxBytes);
+    return text;
+}
+
+void CatalogueArchive::readFirstEntry(const std::function<void(qint64)>& size,
+                                      const std::function<void(const char*, qsizetype)>& consume,
+                                      qint64 maxBytes) const {
     if (zip_get_num_entries(archive_.get(), 0) < 1)
         Fail("archive has no entries");
     zip_stat_t st;
@@ -65,23 +75,22 @@ QByteArray CatalogueArchive::firstEntry(qint64 maxBytes) const {
         zip_fopen_index_encrypted(archive_.get(), 0, 0, password_.constData()));
     if (!file)
         Fail(std::string("wrong password or damaged entry: ") + zip_strerror(archive_.get()));
-    QByteArray text;
-    if (st.valid & ZIP_STAT_SIZE)
-        text.reserve(qsizetype(st.size));
+    size((st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0);
     char buffer[65536];
+    qint64 read = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
-        if (n < 0 && IsAe2CrcQuirk(file.get(), st, text.size()))
+        if (n < 0 && IsAe2CrcQuirk(file.get(), st, read))
             break;
         if (n < 0)
             Fail(std::string("wrong password or damaged entry: ") + zip_file_strerror(file.get()));
         if (n == 0)
             break;
-        if (text.size() + n > maxBytes)
+        if (read + n > maxBytes)
             Fail("first entry too large");
-        text.append(buffer, qsizetype(n));
+        read += n;
+        consume(buffer, qsizetype(n));
     }
-    return text;
 }
 
 } // namespace wavelux

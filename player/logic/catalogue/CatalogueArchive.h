@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 struct zip;
@@ -21,6 +22,12 @@ public:
     // check failure counts as a wrong password: with the traditional scheme a
     // wrong password can pass the header check and only fail while reading.
     QByteArray firstEntry(qint64 maxBytes = kMaxEntryBytes) const;
+    // The same entry handed to `consume` a piece at a time, never held whole,
+    // with the same checks and failures; `size` first gets the byte count the
+    // archive states (0 when it states none).
+    void readFirstEntry(const std::function<void(qint64 size)>& size,
+                        const std::function<void(const char* data, qsizetype length)>& consume,
+                        qint64 maxBytes = kMaxEntryBytes) const;
 
 private:
     struct Closer {

@@ -2,11 +2,11 @@
 
 #include "logic/catalogue/UrlFileName.h"
 #include "net/HttpClient.h"
-#include "platform/UserFile.h"
 
-#include <QFileInfo>
 #include <QImageReader>
 #include <QThread>
+#include <algorithm>
+#include <unordered_map>
 
 namespace wavelux {
 
@@ -14,32 +14,36 @@ namespace {
 
 constexpr qint64 kMaxLogoBytes = 2LL * 1024 * 1024;
 constexpr int kLogoTimeoutMs = 10000;
+// Logos are shown 30 pixels high and real ones are a few hundred pixels a
+// side; 16 million pixels (64 MiB decoded) is far beyond them and bounds what
+// one small file that unpacks to a huge picture can cost.
+constexpr qint64 kMaxLogoPixels = 4096LL * 4096;
 
-bool Fetch(NetworkClient& client, const QString& url, const QString& file,
+bool Fetch(NetworkClient& client, const QString& url, LogoCache& cache, const QString& name,
            const std::atomic<bool>& abort) {
+    const qint64 room = std::min(kMaxLogoBytes, cache.Room());
+    if (room <= 0)
+        return false;
     HttpRequest request;
     request.cancel = &abort;
     request.url = url;
     request.connectTimeoutMs = kLogoTimeoutMs;
     request.totalTimeoutMs = kLogoTimeoutMs;
-    request.maxBodyBytes = kMaxLogoBytes;
+    request.maxBodyBytes = room;
     request.noProxy = true;
     QByteArray body;
-    if (!client.Get(request, body).ok)
-        return false;
-    try {
-        ReplaceUserFile(file, body);
-        return true;
-    } catch (const UserFileError&) {
-        return false;
-    }
+    return client.Get(request, body).ok && cache.Store(name, body);
 }
 
+// The picture's size is read from its header first: one that does not tell
+// it, or tells more than any logo has, is not decoded.
 QImage Decode(const QString& file, const QSize& maxPicture) {
     QImageReader reader(file);
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
-    if (size.isValid() && maxPicture.isValid() &&
+    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxLogoPixels)
+        return {};
+    if (maxPicture.isValid() &&
         (size.width() > maxPicture.width() || size.height() > maxPicture.height()))
         reader.setScaledSize(size.scaled(maxPicture, Qt::KeepAspectRatio));
     return reader.read();
@@ -50,17 +54,34 @@ QImage Decode(const QString& file, const QSize& maxPicture) {
 void DownloadLogos(quint64 serial, const std::vector<LogoJob>& jobs, const LogoOptions& options,
                    NetworkClient& client, const LogoControl& control,
                    const std::function<void(LogoPicture)>& report) {
+    std::vector<QString> names;
+    names.reserve(jobs.size());
+    std::unordered_map<QString, int> uses;
+    for (const LogoJob& job : jobs)
+        if (QString name = UrlFileName(job.image); !name.isEmpty()) {
+            ++uses[name];
+            names.push_back(std::move(name));
+        }
+    LogoCache cache(options.pathLogo, names, options.cache);
+    // A file that several rows name is decoded once; the rows share the picture.
+    std::unordered_map<QString, QImage> shared;
     for (const LogoJob& job : jobs) {
         if (control.stop)
             return;
         LogoPicture result{serial, job.id, {}};
         const QString name = UrlFileName(job.image);
-        if (!name.isEmpty()) {
-            const QString file = options.pathLogo + name;
-            const bool cached =
-                QFileInfo::exists(file) || Fetch(client, job.image, file, control.abort);
-            if (cached)
-                result.picture = Decode(file, options.maxPicture);
+        if (const auto known = shared.find(name); known != shared.end()) {
+            result.picture = known->second;
+        } else if (!name.isEmpty()) {
+            const LogoCache::Entry entry = cache.Look(name);
+            const bool cached = entry == LogoCache::Entry::Picture ||
+                                (entry == LogoCache::Entry::Missing &&
+                                 Fetch(client, job.image, cache, name, control.abort));
+            if (cached) {
+                result.picture = Decode(cache.Path(name), options.maxPicture);
+                if (uses[name] > 1)
+                    shared.emplace(name, result.picture);
+            }
         }
         if (control.stop)
             return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logic/catalogue/LogoCache.h"
+
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -30,6 +32,7 @@ struct LogoPicture {
 struct LogoOptions {
     QString pathLogo;                   // cache folder, ending in "/"
     QSize maxPicture = QSize(128, 128); // larger pictures are scaled down to fit
+    LogoCacheLimits cache;
 };
 
 // Set from another thread: `stop` ends a run after the download in progress
@@ -41,9 +44,11 @@ struct LogoControl {
 
 // The logo worker's part: for each job in order, download the logo when its
 // cache file is missing (no proxy, 2 MiB cap, 10 s bound; written under a
-// temporary name and renamed), decode the cached file and report the picture.
-// A cached file is never fetched again. Reports nothing once stopped. Worker
-// thread; `report` is called on it.
+// temporary name and renamed, within the cache's bounds), decode the cached
+// file and report the picture. A cached file is never fetched again; a cache
+// entry that is not a regular file, or a picture larger than any logo, gives
+// the default picture. Reports nothing once stopped. Worker thread; `report`
+// is called on it.
 void DownloadLogos(quint64 serial, const std::vector<LogoJob>& jobs, const LogoOptions& options,
                    NetworkClient& client, const LogoControl& control,
                    const std::function<void(LogoPicture)>& report);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cstdio>
+#include <optional>
 
 namespace wavelux {
 
@@ -120,7 +121,13 @@ QStringList RemoveStaleCatalogueDownloads(const QString& pathapp) {
 }
 
 XmlDocument OpenCatalogueArchive(const QString& path, const QByteArray& password) {
-    return XmlDocument::Parse(CatalogueArchive(path, password).firstEntry());
+    // Parsed as it inflates: an entry of many megabytes (of blanks, say) is
+    // never held whole beside its tree.
+    std::optional<XmlDocument::Parser> parser;
+    CatalogueArchive(path, password)
+        .readFirstEntry([&](qint64 size) { parser.emplace(size); },
+                        [&](const char* data, qsizetype length) { parser->feed(data, length); });
+    return parser->finish();
 }
 
 LoadXmlResult LoadXml(const LoadXmlContext& context, int& updateTag, XmlDocument& doc) {

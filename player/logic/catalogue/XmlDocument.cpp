@@ -1,5 +1,6 @@
 #include "logic/catalogue/XmlDocument.h"
 
+#include <algorithm>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -28,7 +29,9 @@ struct XmlDocument::Builder {
     };
     std::vector<Open> stack;
     quint32 openText = kNone; // text node still growing
-    quint32 beforeText = kNone;
+    // A stretch of blanks not yet in the tree: it joins the text only when
+    // more text follows in the same run, and keeps kKeptBlanks at most.
+    std::string blanks;
     bool failed = false;
     xmlParserCtxtPtr context = nullptr;
 
@@ -48,21 +51,28 @@ struct XmlDocument::Builder {
         return index;
     }
 
-    // Drops the text run just ended when it is blank.
-    void closeText() {
-        if (openText == kNone)
+    void appendText(const char* text, size_t length) {
+        if (length == 0)
             return;
-        const Node& t = doc.nodes_[openText];
-        if (IsBlank(doc.texts_.data() + t.textOffset, t.textLength)) {
-            doc.texts_.resize(t.textOffset);
-            Open& parent = stack.back();
-            if (beforeText == kNone)
-                doc.nodes_[parent.node].firstChild = kNone;
-            else
-                doc.nodes_[beforeText].next = kNone;
-            parent.lastChild = beforeText;
-            doc.nodes_.pop_back();
+        if (doc.texts_.size() + length > 0xffffffffu) {
+            failed = true;
+            return;
         }
+        if (openText == kNone) {
+            Node n;
+            n.kind = Node::Text;
+            n.textOffset = quint32(doc.texts_.size());
+            openText = add(n);
+        }
+        doc.texts_.append(text, length);
+        doc.nodes_[openText].textLength += quint32(length);
+    }
+
+    // Ends the text run: a run of blanks only leaves nothing.
+    void closeText() {
+        if (openText != kNone)
+            appendText(blanks.data(), blanks.size());
+        blanks.clear();
         openText = kNone;
     }
 
@@ -91,22 +101,30 @@ struct XmlDocument::Builder {
             stack.pop_back();
     }
 
-    void characters(const xmlChar* text, int length) {
+    void keepBlanks(const char* text, size_t length) {
+        blanks.append(text, std::min(length, kKeptBlanks - blanks.size()));
+    }
+
+    // The parser hands text over in pieces: blanks at either end of a piece
+    // belong to a stretch that may go on in the next one.
+    void characters(const xmlChar* chars, int length) {
         if (stack.empty() || length <= 0)
             return;
-        if (doc.texts_.size() + size_t(length) > 0xffffffffu) {
-            failed = true;
-            return;
-        }
-        if (openText == kNone) {
-            Node n;
-            n.kind = Node::Text;
-            n.textOffset = quint32(doc.texts_.size());
-            beforeText = stack.back().lastChild;
-            openText = add(n);
-        }
-        doc.texts_.append(reinterpret_cast<const char*>(text), size_t(length));
-        doc.nodes_[openText].textLength += quint32(length);
+        const char* text = reinterpret_cast<const char*>(chars);
+        const auto n = size_t(length);
+        size_t first = 0;
+        while (first < n && IsBlank(text + first, 1))
+            ++first;
+        if (first == n)
+            return keepBlanks(text, n);
+        size_t last = n;
+        while (IsBlank(text + last - 1, 1))
+            --last;
+        keepBlanks(text, first);
+        appendText(blanks.data(), blanks.size());
+        blanks.clear();
+        appendText(text + first, last - first);
+        keepBlanks(text + last, n - last);
     }
 
     void other() {
@@ -153,59 +171,115 @@ XmlDocument& XmlDocument::operator=(XmlDocument&& other) noexcept {
     return *this;
 }
 
-XmlDocument XmlDocument::Parse(const QByteArray& bytes) {
+struct XmlDocument::Parser::State {
     XmlDocument doc;
-    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(
-        xmlCreateMemoryParserCtxt(bytes.constData(), int(bytes.size())), xmlFreeParserCtxt);
-    if (!ctxt)
-        throw std::runtime_error("not well-formed XML: empty or too large");
-    xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    // Reserved room that stays unused is never touched and so costs no memory;
-    // growing by copies would cost time.
-    doc.texts_.reserve(size_t(bytes.size()));
-    doc.nodes_.reserve(size_t(bytes.size()) / 12);
-    Builder builder{doc, {}, kNone, kNone, false, ctxt.get()};
-    ctxt->_private = &builder;
-    xmlSAXHandler* sax = ctxt->sax;
-    sax->startElementNs = [](void* c, const xmlChar* localname, const xmlChar*, const xmlChar*, int,
-                             const xmlChar**, int, int, const xmlChar**) {
-        if (Builder* b = Builder::Of(c))
-            b->startElement(localname);
-    };
-    sax->endElementNs = [](void* c, const xmlChar*, const xmlChar*, const xmlChar*) {
-        if (Builder* b = Builder::Of(c))
-            b->endElement();
-    };
-    sax->characters = [](void* c, const xmlChar* text, int length) {
-        if (Builder* b = Builder::Of(c))
-            b->characters(text, length);
-    };
-    sax->cdataBlock = sax->characters;
-    sax->ignorableWhitespace = sax->characters;
-    sax->comment = [](void* c, const xmlChar*) {
-        if (Builder* b = Builder::Of(c))
-            b->other();
-    };
-    sax->processingInstruction = [](void* c, const xmlChar*, const xmlChar*) {
-        if (Builder* b = Builder::Of(c))
-            b->other();
-    };
-    // Entity references are not expanded.
-    sax->reference = [](void*, const xmlChar*) {
-    };
-    sax->startElement = nullptr;
-    sax->endElement = nullptr;
+    Builder builder{doc, {}, kNone, {}, false, nullptr};
+    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context{nullptr, xmlFreeParserCtxt};
+    std::string head; // the first bytes, held until the encoding can be told from them
 
-    const int result = xmlParseDocument(ctxt.get());
-    // The parser's own document holds only the declarations (entities, DTD).
-    xmlFreeDoc(ctxt->myDoc);
-    ctxt->myDoc = nullptr;
-    if (result != 0 || !ctxt->wellFormed || builder.failed || doc.nodes_.empty()) {
-        const xmlError* e = xmlCtxtGetLastError(ctxt.get());
-        throw std::runtime_error(std::string("not well-formed XML: ") +
-                                 (e && e->message ? e->message : "no document element"));
+    ~State() {
+        // The parser's own document holds only the declarations (entities, DTD).
+        if (context && context->myDoc) {
+            xmlFreeDoc(context->myDoc);
+            context->myDoc = nullptr;
+        }
     }
-    return doc;
+
+    void start() {
+        context.reset(
+            xmlCreatePushParserCtxt(nullptr, nullptr, head.data(), int(head.size()), nullptr));
+        head.clear();
+        if (!context)
+            throw std::runtime_error("not well-formed XML: no parser");
+        xmlParserCtxtPtr ctxt = context.get();
+        xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        builder.context = ctxt;
+        ctxt->_private = &builder;
+        xmlSAXHandler* sax = ctxt->sax;
+        sax->startElementNs = [](void* c, const xmlChar* localname, const xmlChar*, const xmlChar*,
+                                 int, const xmlChar**, int, int, const xmlChar**) {
+            if (Builder* b = Builder::Of(c))
+                b->startElement(localname);
+        };
+        sax->endElementNs = [](void* c, const xmlChar*, const xmlChar*, const xmlChar*) {
+            if (Builder* b = Builder::Of(c))
+                b->endElement();
+        };
+        sax->characters = [](void* c, const xmlChar* text, int length) {
+            if (Builder* b = Builder::Of(c))
+                b->characters(text, length);
+        };
+        sax->cdataBlock = sax->characters;
+        sax->ignorableWhitespace = sax->characters;
+        sax->comment = [](void* c, const xmlChar*) {
+            if (Builder* b = Builder::Of(c))
+                b->other();
+        };
+        sax->processingInstruction = [](void* c, const xmlChar*, const xmlChar*) {
+            if (Builder* b = Builder::Of(c))
+                b->other();
+        };
+        // Entity references are not expanded.
+        sax->reference = [](void*, const xmlChar*) {
+        };
+        sax->startElement = nullptr;
+        sax->endElement = nullptr;
+    }
+};
+
+XmlDocument::Parser::Parser(qint64 expectedBytes)
+    : state_(std::make_unique<State>()) {
+    // Reserved room that stays unused is never touched and so costs no
+    // memory; growing by copies would cost time.
+    constexpr qint64 kMostTextRoom = 64LL * 1024 * 1024;
+    constexpr qint64 kMostNodeRoom = 8LL * 1024 * 1024;
+    state_->doc.texts_.reserve(size_t(std::clamp<qint64>(expectedBytes, 0, kMostTextRoom)));
+    state_->doc.nodes_.reserve(size_t(std::clamp<qint64>(expectedBytes / 12, 0, kMostNodeRoom)));
+}
+
+XmlDocument::Parser::~Parser() = default;
+
+void XmlDocument::Parser::check(int result) {
+    xmlParserCtxtPtr ctxt = state_->context.get();
+    if (result == 0 && ctxt->wellFormed && !state_->builder.failed)
+        return;
+    const xmlError* e = xmlCtxtGetLastError(ctxt);
+    throw std::runtime_error(std::string("not well-formed XML: ") +
+                             (e && e->message ? e->message : "no document element"));
+}
+
+void XmlDocument::Parser::feed(const char* data, qsizetype size) {
+    // The declared encoding is told from the first four bytes.
+    constexpr size_t kHead = 4;
+    if (!state_->context) {
+        const size_t taken = std::min(size_t(size), kHead - state_->head.size());
+        state_->head.append(data, taken);
+        data += taken;
+        size -= qsizetype(taken);
+        if (state_->head.size() < kHead)
+            return;
+        state_->start();
+    }
+    if (size > 0)
+        check(xmlParseChunk(state_->context.get(), data, int(size), 0));
+}
+
+XmlDocument XmlDocument::Parser::finish() {
+    if (!state_->context)
+        state_->start();
+    check(xmlParseChunk(state_->context.get(), nullptr, 0, 1));
+    if (state_->doc.nodes_.empty())
+        check(-1);
+    return std::move(state_->doc);
+}
+
+XmlDocument XmlDocument::Parse(const QByteArray& bytes) {
+    Parser parser(bytes.size());
+    // In pieces, as a stream comes: the parser never holds a copy of it all.
+    constexpr qsizetype kPiece = 64 * 1024;
+    for (qsizetype at = 0; at < bytes.size(); at += kPiece)
+        parser.feed(bytes.constData() + at, std::min(kPiece, bytes.size() - at));
+    return parser.finish();
 }
 
 const XmlDocument::Node* XmlDocument::root() const {

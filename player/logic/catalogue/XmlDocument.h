@@ -14,7 +14,9 @@ namespace wavelux {
 // that the declaration names; no network, no DTD loading, no entity expansion,
 // the library's default size limits) and the tree keeps elements, text and the
 // other nodes in two flat arrays. White-space-only text, which a pretty-printed
-// file has between its elements, is not kept. A default-made document is empty.
+// file has between its elements, is not kept, and a stretch of blanks inside a
+// text keeps at most kKeptBlanks of them: what the tree holds grows with the
+// document's content, not with its blanks. A default-made document is empty.
 // Load on one thread at a time; once loaded, any number of threads may read.
 class XmlDocument {
 public:
@@ -28,6 +30,7 @@ public:
         quint32 textLength = 0;
     };
     static constexpr quint32 kNone = 0xffffffffu;
+    static constexpr size_t kKeptBlanks = 4096;
 
     XmlDocument();
     ~XmlDocument();
@@ -36,6 +39,24 @@ public:
 
     // Throws std::runtime_error when the bytes are not a well-formed document.
     static XmlDocument Parse(const QByteArray& bytes);
+
+    // A document handed over a piece at a time, so that its bytes are never
+    // all held at once. `expectedBytes` (0: unknown) sizes the tree's room.
+    class Parser {
+    public:
+        explicit Parser(qint64 expectedBytes = 0);
+        ~Parser();
+        Parser(const Parser&) = delete;
+        Parser& operator=(const Parser&) = delete;
+        // Both throw std::runtime_error once the bytes are not well-formed.
+        void feed(const char* data, qsizetype size);
+        XmlDocument finish();
+
+    private:
+        void check(int result);
+        struct State;
+        std::unique_ptr<State> state_;
+    };
 
     bool isEmpty() const { return nodes_.empty(); }
     const Node* root() const; // the document element; nullptr when empty

@@ -229,19 +229,20 @@ void PlaybackEngine::StopStream() {
 void PlaybackEngine::Shutdown() {
     ++openSerial_;
     handOver_.Cancel();
+    StopStream();
+    // Freeing the library first ends an opening that waits on a server which
+    // never answers; the workers then find every call failing and end.
+    if (audioStarted_) {
+        audio_->Free();
+        audioStarted_ = false;
+    }
     for (Worker& worker : workers_)
         if (worker.thread.joinable())
             worker.thread.join();
     workers_.clear();
     handOver_.Reset();
-    if (const AudioHandle stream = streamHandle_.exchange(0)) {
-        audio_->ChannelStop(stream);
-        audio_->StreamFree(stream);
-    }
-    if (audioStarted_) {
-        audio_->Free();
-        audioStarted_ = false;
-    }
+    // A worker may have published a stream before it saw the library go.
+    streamHandle_ = 0;
 }
 
 } // namespace wavelux

@@ -58,8 +58,9 @@ public:
     void PlayUrl(const QByteArray& url);
     // Reads the current stream's title and reports it. Main thread.
     void UpdateStreamTitle();
-    // Ends every opening, joins the workers, stops and frees the stream and the
-    // audio library. Main thread; nothing waits for it.
+    // Ends every opening, stops and frees the stream and the audio library
+    // (which ends a connect or a wait for an answer at once), then joins the
+    // workers. Main thread; nothing waits for it.
     void Shutdown();
 
     AudioLibrary& Audio() const { return *audio_; }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QStringView>
+#include <sys/stat.h>
 
 namespace wavelux {
 
@@ -19,6 +20,13 @@ QString Without(QString text, QStringView removed) {
 
 qsizetype FileNameBytes(const QString& fileName) {
     return QFile::encodeName(fileName).size();
+}
+
+std::optional<struct stat> StatOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return st;
 }
 
 } // namespace
@@ -50,13 +58,24 @@ std::optional<RecordingFile> ReserveRecordingFile(const QString& folder, const Q
         file.name = FitFileName(name, suffix) + suffix;
         file.path = folder + file.name + kExtension;
         QFile claim(file.path);
-        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (const auto st = StatOf(file.path)) {
+                file.device = quint64(st->st_dev);
+                file.inode = quint64(st->st_ino);
+            }
             return file;
+        }
         // Taken: try the next name. Anything else: the folder takes no file.
         if (!claim.exists())
             return std::nullopt;
     }
     return std::nullopt;
+}
+
+bool RecordingFileInPlace(const RecordingFile& file) {
+    const auto st = StatOf(file.path);
+    return st && S_ISREG(st->st_mode) && quint64(st->st_dev) == file.device &&
+           quint64(st->st_ino) == file.inode;
 }
 
 std::vector<std::string> EncoderArguments(const RecordingFile& file) {

@@ -24,6 +24,10 @@ QString FitFileName(const QString& name, const QString& suffix = {});
 struct RecordingFile {
     QString name; // the name that the file and its title tag carry
     QString path; // folder + name + ".mp3"
+    // The file that was claimed, so that a file of that name put in its
+    // place later is not taken for it.
+    quint64 device = 0;
+    quint64 inode = 0;
 };
 
 // Claims a file that does not exist yet in `folder` (a path ending in "/"):
@@ -31,6 +35,11 @@ struct RecordingFile {
 // created empty, so no later recording takes the same name. None when the
 // folder cannot take a file.
 std::optional<RecordingFile> ReserveRecordingFile(const QString& folder, const QString& name);
+
+// Whether the claimed file is still there at its path: false once it or its
+// folder was removed, renamed or replaced (the encoder would go on writing
+// into a file nobody can reach).
+bool RecordingFileInPlace(const RecordingFile& file);
 
 // The encoder's argument vector: lame --tt <name> --alt-preset standard - <path>.
 std::vector<std::string> EncoderArguments(const RecordingFile& file);

@@ -42,15 +42,6 @@ namespace {
 
 using Kind = StationListModel::Kind;
 
-// The list row that shows entry `index` of `kind`, or -1.
-int RowOfEntry(const StationListModel* rows, Kind kind, int index) {
-    const auto& entries = rows->Entries();
-    for (size_t row = 0; row < entries.size(); ++row)
-        if (entries[row].kind == kind && entries[row].index == index)
-            return int(row);
-    return -1;
-}
-
 constexpr int kClientWidth = 367;
 constexpr int kMinimumHeight = 400;
 
@@ -184,10 +175,10 @@ void TMain::Timer3Timer() {
     if (Forms::Config->chRememberchannel->isChecked()) {
         if (ActiveIsCatalogueRow()) {
             playchan(ActiveChannel.id, CurrentQuality);
-            DoClick(RowOfEntry(channelRows, Kind::Channel, ActiveChannel.id));
+            DoClick(channelRows->RowOf(Kind::Channel, ActiveChannel.id));
         } else if (ActiveIsUserStation()) {
             playmychan(ActiveChannel.id);
-            DoClickizb(RowOfEntry(favoriteRows, Kind::MyChannel, ActiveChannel.id));
+            DoClickizb(favoriteRows->RowOf(Kind::MyChannel, ActiveChannel.id));
         }
     }
     if (Forms::Config->chRememberchannel->isChecked() &&

@@ -6,6 +6,7 @@
 #include "logic/engine/StreamEqualizer.h"
 #include "logic/engine/multimedia.h"
 #include "logic/playerbar/Spectrum.h"
+#include "logic/recording/RecordNames.h"
 #include "logic/userstations/UserStationEdits.h"
 #include "platform/AppPaths.h"
 #include "windows/common/BorderlessWindow.h"
@@ -17,6 +18,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -168,7 +170,10 @@ public:
     // Catalogue: download, build, lists and filters.
     void LoadXml();
     void StartCatalogueBuild();
-    void CompleteCatalogueBuild(quint64 serial, CatalogueRecords records);
+    // What the build worker hands over: the records, the rows made of them and
+    // the station list's composition.
+    struct BuiltCatalogue;
+    void CompleteCatalogueBuild(quint64 serial, BuiltCatalogue built);
     void FreeMyMemory();
     void obUpdateClick();
     void Createitemchannel();
@@ -343,7 +348,15 @@ private:
     void ConnectRecording();
     void ShowRecording(bool recording);
     void StartEncoder(const QString& name);
-    QTimer recBlink_; // the recording dot
+    // At each blink: a recording whose encoder ended by itself or whose file
+    // is gone ends as if stop-recording were pressed.
+    void CheckRecording();
+    bool RecordingEncoderEnded();
+    void EndFailedRecording(const QString& reason);
+    QTimer recBlink_;                 // the recording dot
+    AudioHandle recordingStream_ = 0; // the stream and encoder of the file being written
+    AudioHandle recordingEncoder_ = 0;
+    std::optional<RecordingFile> recordingFile_;
     // ---- end of popups and recording ----
 
     // Window modes, tray, news.

@@ -10,6 +10,7 @@
 #include "platform/Configuration.h"
 #include "windows/Forms.h"
 #include "windows/common/FilterCombo.h"
+#include "windows/common/FreeOffThread.h"
 #include "windows/main/FMain.h"
 #include "windows/main/StationListBox.h"
 #include "windows/main/StationListModel.h"
@@ -120,6 +121,12 @@ void TMain::LoadXml() {
     obUpdate->setProperty("tag", tag);
 }
 
+struct TMain::BuiltCatalogue {
+    CatalogueRecords records;
+    std::vector<FChannels> rows;
+    std::unique_ptr<StationList> composer;
+};
+
 void TMain::StartCatalogueBuild() {
     CatalogueThreadHandle = 1;
     if (logos_)
@@ -127,30 +134,35 @@ void TMain::StartCatalogueBuild() {
     FreeMyMemory();
     const quint64 serial = ++catalogueSerial_;
     // The worker reads only the document; nothing loads into it until the
-    // build has completed (a forced update waits for that).
+    // build has completed (a forced update waits for that). It also makes the
+    // rows and orders them, which for a large catalogue would hold the window.
     buildWorker_ = QtConcurrent::run([this, serial] {
-        auto records = std::make_shared<CatalogueRecords>(BuildCatalogueThread(XML));
+        auto built = std::make_shared<BuiltCatalogue>();
+        built->records = BuildCatalogueThread(XML);
+        built->rows.reserve(built->records.channels.size());
+        for (const StationRecord& record : built->records.channels)
+            built->rows.push_back(ToRow(record));
+        built->composer = std::make_unique<StationList>(built->records.channels);
         QMetaObject::invokeMethod(
-            this, [this, serial, records] { CompleteCatalogueBuild(serial, std::move(*records)); },
+            this, [this, serial, built] { CompleteCatalogueBuild(serial, std::move(*built)); },
             Qt::QueuedConnection);
     });
 }
 
-void TMain::CompleteCatalogueBuild(quint64 serial, CatalogueRecords records) {
+void TMain::CompleteCatalogueBuild(quint64 serial, BuiltCatalogue built) {
     if (serial != catalogueSerial_)
         return;
+    CatalogueRecords& records = built.records;
     c_countrys = std::move(records.countrys);
     c_genres = std::move(records.genres);
-    composer_ = std::make_unique<StationList>(records.channels);
-    c_channels.clear();
-    c_channels.reserve(records.channels.size());
-    for (const StationRecord& record : records.channels)
-        c_channels.push_back(ToRow(record));
+    composer_ = std::move(built.composer);
+    c_channels = std::move(built.rows);
     defaultLogo_ = QImage(PathMyLogo + QStringLiteral("def.jpg"));
     Createitemchannel();
     LoadIzb(records.channels);
     addfilters();
     StartLogos();
+    FreeOffThread(std::move(records.channels)); // the rows hold them now
     CatalogueThreadHandle = 0;
     // The alarm-station chooser follows every new catalogue.
     if (Forms::Budilnikchan)
@@ -167,11 +179,11 @@ void TMain::FreeMyMemory() {
         favoriteRows->SetEntries(Without(*favoriteRows, Kind::Favorite));
         KeepFirstEntryOnly(cbZhanr);
         KeepFirstEntryOnly(cbCountry);
+        FreeOffThread(std::move(c_channels), std::move(composer_));
         c_channels.clear();
         c_channelsizb.clear();
         c_genres.clear();
         c_countrys.clear();
-        composer_.reset();
         // The rows are gone: nothing may point at them any more.
         SelectedChannel = -1;
         SelectedFavChannel = -1;
@@ -371,7 +383,9 @@ void TMain::DoClickizb(int row) {
 
 void TMain::StartLogos() {
     if (!logos_) {
-        logos_ = new LogoWorker(LogoOptions{PathLogo}, nullptr, this);
+        LogoOptions options;
+        options.pathLogo = PathLogo;
+        logos_ = new LogoWorker(options, nullptr, this);
         connect(logos_, &LogoWorker::logoReady, this, &TMain::ApplyLogo);
         connect(logos_, &LogoWorker::finished, this, &TMain::CopyFavoritePictures);
     }

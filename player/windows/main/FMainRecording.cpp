@@ -1,6 +1,7 @@
 // Recording the playing stream to MP3 files through the external encoder:
 // the record and stop-recording buttons, the blinking dot, the whole-stream
-// and per-track files, and opening the recording folder.
+// and per-track files, a recording that can no longer be written, and opening
+// the recording folder.
 #include "audio/AudioLibrary.h"
 #include "logic/LogError.h"
 #include "logic/recording/RecordNames.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
@@ -40,6 +42,7 @@ void TMain::ConnectRecording() {
     recBlink_.setInterval(kBlinkHalfPeriodMs);
     connect(&recBlink_, &QTimer::timeout, this,
             [dot] { dot->setOpacity(dot->opacity() > 0.5 ? 0.0 : 1.0); });
+    connect(&recBlink_, &QTimer::timeout, this, &TMain::CheckRecording);
 }
 
 // obRec's "goloop" and "image2" and recmig's "Circle1".
@@ -80,6 +83,8 @@ void TMain::obRecClick() {
     ShowRecording(false);
     engine_->Audio().EncodeStop(engine_->StreamHandle());
     RecordMode.clear();
+    recordingStream_ = recordingEncoder_ = 0;
+    recordingFile_.reset();
 }
 
 void TMain::StopRecording() {
@@ -100,6 +105,11 @@ void TMain::TrackChanged() {
 
 void TMain::StartTrackRecording() {
     Guarded("запись трека", [this] {
+        // A file that could no longer be written ends the recording; no
+        // further (empty) file is started.
+        if (RecordingEncoderEnded())
+            return EndFailedRecording(QStringLiteral("the encoder ended: %1")
+                                          .arg(recordingFile_ ? recordingFile_->path : QString()));
         const QString title = Titles->Text(TitleStrip::First);
         engine_->Audio().EncodeStop(engine_->StreamHandle());
         StartEncoder(TrackName(title, RecordCounter));
@@ -116,11 +126,48 @@ void TMain::StartStreamRecording() {
 // start, the buttons show that nothing is being recorded.
 void TMain::StartEncoder(const QString& name) {
     const std::optional<RecordingFile> file = ReserveRecordingFile(RecordingFolder(), name);
-    if (file && engine_->Audio().EncodeStart(engine_->StreamHandle(), EncoderArguments(*file),
-                                             kEncodeAutofree) != 0)
+    const AudioHandle stream = engine_->StreamHandle();
+    const AudioHandle encoder =
+        file ? engine_->Audio().EncodeStart(stream, EncoderArguments(*file), kEncodeAutofree) : 0;
+    if (encoder != 0) {
+        recordingStream_ = stream;
+        recordingEncoder_ = encoder;
+        recordingFile_ = file;
         return;
+    }
     if (file)
         QFile::remove(file->path);
+    obRecClick();
+}
+
+// Only the file of the stream that plays is watched: when the stream goes,
+// its file ends with it and the next stream starts its own.
+bool TMain::RecordingEncoderEnded() {
+    if (recordingEncoder_ == 0 || recordingStream_ != engine_->StreamHandle())
+        return false;
+    // Stopped without an error: it ended by itself, and was reaped.
+    return engine_->Audio().EncodeIsActive(recordingEncoder_) == ActiveState::Stopped &&
+           AudioLibrary::ErrorGetCode() == AudioError::Ok;
+}
+
+void TMain::CheckRecording() {
+    if (RecordMode.isEmpty() || !recordingFile_)
+        return;
+    const QString path = recordingFile_->path;
+    if (RecordingEncoderEnded())
+        EndFailedRecording(QStringLiteral("the encoder ended: %1").arg(path));
+    else if (recordingStream_ == engine_->StreamHandle() &&
+             engine_->Audio().EncodeIsActive(recordingEncoder_) == ActiveState::Playing &&
+             !RecordingFileInPlace(*recordingFile_))
+        EndFailedRecording(QStringLiteral("the file or its folder is gone: %1").arg(path));
+}
+
+// What was written stays; a claimed file that never got a byte goes.
+void TMain::EndFailedRecording(const QString& reason) {
+    LogError(QStringLiteral("запись"), reason);
+    if (recordingFile_ && RecordingFileInPlace(*recordingFile_) &&
+        QFileInfo(recordingFile_->path).size() == 0)
+        QFile::remove(recordingFile_->path);
     obRecClick();
 }
 

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace wavelux {
 
@@ -33,22 +34,28 @@ void StationListBox::AnimationStep() {
     if (!rows_ || !viewport()->isVisible())
         return;
     backdrop_->Refresh();
-    // Where the markers lie is asked again only after the rows changed or the
-    // view scrolled or resized: placing a row costs more than painting it.
+    // Where the markers lie is asked again only after the playing rows changed
+    // or the view scrolled or resized: placing a row costs more than painting it.
     if (!MarkerCellsHold()) {
+        if (activeRowsStale_) {
+            activeRows_.clear();
+            for (int row = 0; row < rows_->rowCount(); ++row)
+                if (rows_->index(row).data(StationListModel::ActiveRole).toBool())
+                    activeRows_.emplace_back(rows_->index(row));
+            activeRowsStale_ = false;
+        }
         markerCells_.clear();
-        for (int row = 0; row < rows_->rowCount(); ++row) {
-            const QModelIndex index = rows_->index(row);
-            if (!index.data(StationListModel::ActiveRole).toBool())
+        for (const QPersistentModelIndex& index : activeRows_) {
+            if (!index.isValid())
                 continue;
             const QRect rowRect = visualRect(index);
             markerCells_.push_back(
                 {StationRowDelegate::MarkerRect(
                      rowRect, index.data(StationListModel::HasFavoriteBoxRole).toBool()),
-                 rowRect, QPersistentModelIndex(index)});
+                 rowRect, index});
         }
         initViewItemOption(&markerOption_);
-        activeRowsStale_ = false;
+        cellsStale_ = false;
         markersPlacement_ = Placement();
     }
     // Only the marker bars of the visible playing rows are repainted.
@@ -81,7 +88,31 @@ QRect StationListBox::Placement() const {
 }
 
 bool StationListBox::MarkerCellsHold() const {
-    return !activeRowsStale_ && Placement() == markersPlacement_;
+    return !activeRowsStale_ && !cellsStale_ && Placement() == markersPlacement_;
+}
+
+void StationListBox::RowsChanged(const QModelIndex& top, const QModelIndex& bottom) {
+    // A picture or a mark of a few rows (a logo arriving, a station played):
+    // only those rows are asked whether they play, never the whole list.
+    constexpr int kFewRows = 64;
+    if (activeRowsStale_)
+        return;
+    if (!top.isValid() || !bottom.isValid() || bottom.row() - top.row() >= kFewRows) {
+        activeRowsStale_ = true;
+        return;
+    }
+    for (int row = top.row(); row <= bottom.row(); ++row) {
+        const QModelIndex index = rows_->index(row);
+        const bool active = index.data(StationListModel::ActiveRole).toBool();
+        const auto known = std::find(activeRows_.begin(), activeRows_.end(), index);
+        if (active == (known != activeRows_.end()))
+            continue;
+        if (active)
+            activeRows_.emplace_back(index);
+        else
+            activeRows_.erase(known);
+        cellsStale_ = true;
+    }
 }
 
 bool StationListBox::MarkerCellsOnly(const QRegion& region) const {
@@ -118,12 +149,13 @@ void StationListBox::scrollContentsBy(int dx, int dy) {
 void StationListBox::SetRows(StationListModel* model) {
     rows_ = model;
     setModel(model);
-    // Which rows play is asked again after any change of the rows.
+    // Which rows play is asked again after any change of the rows; after a
+    // change of a few rows' data, of those rows only.
     activeRowsStale_ = true;
     const auto stale = [this] {
         activeRowsStale_ = true;
     };
-    connect(model, &QAbstractItemModel::dataChanged, this, stale);
+    connect(model, &QAbstractItemModel::dataChanged, this, &StationListBox::RowsChanged);
     connect(model, &QAbstractItemModel::modelReset, this, stale);
     connect(model, &QAbstractItemModel::rowsInserted, this, stale);
     connect(model, &QAbstractItemModel::rowsRemoved, this, stale);

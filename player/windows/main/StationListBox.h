@@ -58,6 +58,7 @@ private:
     bool MarkerCellsOnly(const QRegion& region) const;
     void PaintMarkerCells(QPainter& painter, const QRegion& region);
     StationRowDelegate::Element ElementAt(const QPoint& point, int* row) const;
+    void RowsChanged(const QModelIndex& top, const QModelIndex& bottom);
 
     StationListModel* rows_ = nullptr;
     StationRowDelegate* delegate_ = nullptr;
@@ -77,7 +78,9 @@ private:
     // more than drawing a cell.
     QStyleOptionViewItem markerOption_;
     QRect markersPlacement_;
-    bool activeRowsStale_ = true;
+    std::vector<QPersistentModelIndex> activeRows_; // the rows that show the marker
+    bool activeRowsStale_ = true;                   // all rows must be asked again
+    bool cellsStale_ = true; // the playing rows changed since the cells were placed
     int frame_ = 0;
     StationRowDelegate::Element pressed_ = StationRowDelegate::Element::None;
     int pressedRow_ = -1;

@@ -1,5 +1,7 @@
 #include "windows/main/StationListModel.h"
 
+#include <utility>
+
 namespace wavelux {
 
 StationListModel::StationListModel(Sources sources, QObject* parent)
@@ -9,7 +11,42 @@ StationListModel::StationListModel(Sources sources, QObject* parent)
 void StationListModel::SetEntries(std::vector<Entry> entries) {
     beginResetModel();
     entries_ = std::move(entries);
+    for (Kind kind : {Kind::Channel, Kind::Favorite, Kind::MyChannel})
+        RowsOf(kind)->clear();
+    for (size_t row = 0; row < entries_.size(); ++row) {
+        std::vector<int>* rows = RowsOf(entries_[row].kind);
+        const int at = entries_[row].index;
+        if (!rows || at < 0)
+            continue;
+        if (size_t(at) >= rows->size())
+            rows->resize(size_t(at) + 1, -1);
+        (*rows)[size_t(at)] = int(row);
+    }
     endResetModel();
+}
+
+std::vector<int>* StationListModel::RowsOf(Kind kind) {
+    return const_cast<std::vector<int>*>(std::as_const(*this).RowsOf(kind));
+}
+
+const std::vector<int>* StationListModel::RowsOf(Kind kind) const {
+    switch (kind) {
+    case Kind::Channel:
+        return &channelRows_;
+    case Kind::Favorite:
+        return &favoriteRows_;
+    case Kind::MyChannel:
+        return &myChannelRows_;
+    default:
+        return nullptr;
+    }
+}
+
+int StationListModel::RowOf(Kind kind, int arrayIndex) const {
+    const std::vector<int>* rows = RowsOf(kind);
+    return rows && arrayIndex >= 0 && size_t(arrayIndex) < rows->size()
+               ? (*rows)[size_t(arrayIndex)]
+               : -1;
 }
 
 void StationListModel::RefreshAll() {
@@ -18,9 +55,8 @@ void StationListModel::RefreshAll() {
 }
 
 void StationListModel::Refresh(Kind kind, int arrayIndex) {
-    for (size_t row = 0; row < entries_.size(); ++row)
-        if (entries_[row].kind == kind && entries_[row].index == arrayIndex)
-            emit dataChanged(index(int(row)), index(int(row)));
+    if (const int row = RowOf(kind, arrayIndex); row >= 0)
+        emit dataChanged(index(row), index(row));
 }
 
 int StationListModel::rowCount(const QModelIndex& parent) const {

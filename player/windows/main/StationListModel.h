@@ -51,17 +51,25 @@ public:
 
     void SetEntries(std::vector<Entry> entries);
     const std::vector<Entry>& Entries() const { return entries_; }
+    // The row that shows entry `index` of `kind` (each is shown once at most), or -1.
+    int RowOf(Kind kind, int index) const;
     // Repaints every row (pictures, markers, texts changed).
     void RefreshAll();
-    // Repaints the rows that show entry `index` of `kind`.
+    // Repaints the row that shows entry `index` of `kind`.
     void Refresh(Kind kind, int index);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    // Row of each array entry, per kind of station row: a picture or a mark
+    // that changes finds its row without a pass over the list.
+    std::vector<int>* RowsOf(Kind kind);
+    const std::vector<int>* RowsOf(Kind kind) const;
+
     Sources sources_;
     std::vector<Entry> entries_;
+    std::vector<int> channelRows_, favoriteRows_, myChannelRows_;
 };
 
 } // namespace wavelux

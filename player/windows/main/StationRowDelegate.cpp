@@ -39,6 +39,17 @@ constexpr int kBarsLeft = 8;
 constexpr int kBarPitch = 5;
 constexpr int kBarWidth = 3;
 
+// The start of `text` that `width` pixels can show, elided: a printing
+// character takes a pixel at least, so what lies beyond `width` characters
+// never shows, and a name of millions of characters is not laid out whole.
+QString Elided(const QFontMetrics& metrics, const QString& text, int width) {
+    const qsizetype keep = qsizetype(std::max(width, 0)) + 1;
+    if (text.size() <= keep)
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    const qsizetype cut = text.at(keep - 1).isHighSurrogate() ? keep - 1 : keep;
+    return metrics.elidedText(text.left(cut), Qt::ElideRight, width);
+}
+
 // The bars stand on a line a little below the cell's middle.
 int MarkerBaseline(const QRect& area) {
     return area.center().y() + 6;
@@ -220,23 +231,21 @@ void StationRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QString name = index.data(StationListModel::TextRole).toString();
     if (stationRow) {
         const QRect nameRect(rect.left() + 37, rect.top() + 1, textRight - rect.left() - 37, 18);
-        painter->drawText(
-            nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-            painter->fontMetrics().elidedText(name, Qt::ElideRight, nameRect.width()));
+        painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          Elided(painter->fontMetrics(), name, nameRect.width()));
         font.setPixelSize(10);
         painter->setFont(font);
         painter->setPen(kDescColour);
         const QRect descRect(rect.left() + 37, rect.top() + 17, nameRect.width(), 15);
-        painter->drawText(
-            descRect, Qt::AlignLeft | Qt::AlignVCenter,
-            painter->fontMetrics().elidedText(index.data(StationListModel::DescRole).toString(),
-                                              Qt::ElideRight, descRect.width()));
+        painter->drawText(descRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          Elided(painter->fontMetrics(),
+                                 index.data(StationListModel::DescRole).toString(),
+                                 descRect.width()));
     } else {
         const QRect nameRect(rect.left() + 37, rect.top(), textRight - rect.left() - 37,
                              rect.height());
-        painter->drawText(
-            nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-            painter->fontMetrics().elidedText(name, Qt::ElideRight, nameRect.width()));
+        painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          Elided(painter->fontMetrics(), name, nameRect.width()));
     }
 
     if (active)

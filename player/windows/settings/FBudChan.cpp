@@ -2,6 +2,7 @@
 
 #include "logic/lists/SortAlphabet.h"
 #include "windows/Forms.h"
+#include "windows/common/FreeOffThread.h"
 #include "windows/common/StyleBook.h"
 #include "windows/main/FMain.h"
 #include "windows/settings/ChooserBox.h"
@@ -21,6 +22,11 @@ TBudilnikchan::TBudilnikchan()
     Place(ListBox1, "ListBox1", rect());
     SetLook(ListBox1, "itemchanbud");
     ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Every entry is one line of the same style: the list is laid out from
+    // the first, in batches, so a large catalogue does not hold the window.
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setLayoutMode(QListView::Batched);
+    ListBox1->setBatchSize(2000);
     connect(ListBox1, &QListWidget::itemClicked, this, &TBudilnikchan::DoClickchan);
     Timer1.setInterval(1);
     Timer2.setInterval(1000);
@@ -83,30 +89,77 @@ void TBudilnikchan::Timer2Timer() {
 }
 
 void TBudilnikchan::delbudchan() {
-    ListBox1->setUpdatesEnabled(false);
-    ListBox1->clear();
-    ListBox1->setUpdatesEnabled(true);
+    Forget();
+    Step();
+}
+
+void TBudilnikchan::Forget() {
+    FreeOffThread(std::move(BudChannels));
     BudChannels.clear();
+    listed_.clear();
+    filling_.clear();
+    stale_ = ListBox1->count();
+    ListBox1->setUpdatesEnabled(false);
 }
 
 void TBudilnikchan::addbudchan() {
-    delbudchan();
+    Forget(); // the list is emptied by the steps below, before the new entries come
     const std::vector<FChannels>& rows = Forms::Main->c_channels;
     if (rows.empty())
-        return;
+        return Step();
     BudChannels.reserve(rows.size());
     for (const FChannels& row : rows)
         BudChannels.push_back({row.data.id, row.data.name, row.data.med});
-    const std::vector<int> order = AlphabetOrder(int(BudChannels.size()), [this](int i) {
-        return QStringView(BudChannels[size_t(i)].name);
-    });
+    listed_ = AlphabetOrder(int(BudChannels.size()),
+                            [this](int i) { return QStringView(BudChannels[size_t(i)].name); });
+    filling_.reserve(qsizetype(listed_.size()));
+    for (int index : listed_)
+        filling_.append(BudChannels[size_t(index)].name);
     ListBox1->setUpdatesEnabled(false);
-    for (int index : order) {
-        auto* item = new QListWidgetItem(BudChannels[size_t(index)].name, ListBox1);
-        item->setData(Qt::UserRole, index);
+    // A small list is complete at once; a large one starts at the next turn,
+    // this one having made its entries.
+    if (stale_ + filling_.size() <= kSlice)
+        Step();
+    else
+        StepSoon();
+}
+
+// The list changes a slice at a time, one slice per turn of the event loop
+// (the old entries go, then the new ones come), so that a catalogue of a
+// hundred thousand stations never holds the window; it is shown again once
+// it is complete. Each slice goes in or out at once: an entry added alone, or
+// given data once in the list, costs the list a pass over those before it.
+void TBudilnikchan::Step() {
+    qsizetype budget = kSlice;
+    while (budget > 0 && (stale_ > 0 || !filling_.isEmpty())) {
+        if (stale_ > 0) {
+            const int gone = int(std::min<qsizetype>(budget, stale_));
+            ListBox1->model()->removeRows(stale_ - gone, gone);
+            stale_ -= gone;
+            budget -= gone;
+        } else {
+            const qsizetype added = std::min(budget, filling_.size());
+            ListBox1->addItems(filling_.first(added));
+            filling_.remove(0, added);
+            budget -= added;
+        }
     }
+    if (stale_ > 0 || !filling_.isEmpty())
+        return StepSoon();
+    filling_.squeeze();
     ListBox1->setUpdatesEnabled(true);
-    ShowAlarmStation();
+    if (!BudChannels.empty())
+        ShowAlarmStation();
+}
+
+void TBudilnikchan::StepSoon() {
+    if (stepPending_)
+        return;
+    stepPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        stepPending_ = false;
+        Step();
+    });
 }
 
 void TBudilnikchan::ShowAlarmStation() {
@@ -128,7 +181,10 @@ void TBudilnikchan::DoClickchan(QListWidgetItem* item) {
     TConfig* config = Forms::Config;
     if (!item || !config)
         return;
-    const BudChannel& entry = BudChannels[size_t(item->data(Qt::UserRole).toInt())];
+    const int row = ListBox1->row(item) - stale_;
+    if (row < 0 || size_t(row) >= listed_.size())
+        return;
+    const BudChannel& entry = BudChannels[size_t(listed_[size_t(row)])];
     config->lactioncommand->setText(entry.name);
     config->AlarmChannelId = entry.id;
     config->AlarmStationName = entry.name;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <vector>
 
@@ -49,7 +50,17 @@ private:
     // the catalogue still holds it, else the first.
     void ShowAlarmStation();
 
+    // Drops the entries; the steps take them out of the list.
+    void Forget();
+    void Step();
+    void StepSoon();
+    static constexpr qsizetype kSlice = 10000; // entries a step moves
+
     bool hadForeground_ = false;
+    std::vector<int> listed_; // the entry of BudChannels that each new list row shows
+    int stale_ = 0;           // old entries still at the top of the list
+    QStringList filling_;     // the names still to go into the list
+    bool stepPending_ = false;
 };
 
 } // namespace wavelux

@@ -19,6 +19,7 @@
 // time. The X server is the owner of the display's lock file.
 #include "AudioTestConfig.h"
 #include "CatalogueFixtures.h"
+#include "EventLoopWait.h"
 #include "IcyServer.h"
 #include "LoopbackHttpServer.h"
 #include "PrivateUser.h"
@@ -53,24 +54,6 @@ const char* kMusic = "0.25*sin(2*PI*(440+110*floor(mod(t*2,4)))*t)*exp(-4*mod(t,
                      "+0.06*sin(2*PI*1900*t)*exp(-12*mod(t,0.25))"
                      "+0.04*sin(2*PI*3600*t)*exp(-6*mod(t+0.125,0.5))";
 const char* kTitle = "StreamTitle='Bench Artist - A Title Long Enough To Run Across The Strip';";
-
-// Keeps the event loop (and with it the loopback servers) running, asleep
-// between events: the bench's own work must not load the machine it measures.
-void Wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template <typename Test> bool WaitFor(Test test, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (test())
-            return true;
-        Wait(50);
-    }
-    return test();
-}
 
 // utime + stime of a /proc stat file, in clock ticks; -1 when it cannot be read.
 long long StatTicks(const QString& path) {

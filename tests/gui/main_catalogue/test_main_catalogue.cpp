@@ -13,6 +13,7 @@
 #include "windows/main/StationListModel.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -199,6 +200,32 @@ private slots:
         ApplyLanguage(true);
         QVERIFY(WaitForBuild());
         QCOMPARE(server.requestCount(kRuPath), 3); // even though RUWX.zip exists
+    }
+
+    void hugeTextIsPaintedQuickly_data() {
+        QTest::addColumn<bool>("inName");
+        QTest::newRow("9 MB station name") << true;
+        QTest::newRow("9 MB genre text") << false;
+    }
+    void hugeTextIsPaintedQuickly() {
+        QFETCH(bool, inName);
+        const QString huge = QStringLiteral("Huge ") + QString(9 * 1000 * 1000, u'x');
+        CatalogueFixture catalogue;
+        StationFixture station = Station("Huge", "1", "1", true);
+        (inName ? station.title : station.genre_sait) = huge;
+        catalogue.channels = {station, Station("Small", "1", "1", true)};
+        server.setBody(kRuPath, Archive(work, catalogue));
+        main->obUpdate->click();
+        QVERIFY(WaitForBuild());
+        const QModelIndex row = main->channelRows->index(RowOf(inName ? huge : "Huge"));
+        QVERIFY(row.isValid());
+        main->lChannel->scrollTo(row);
+        QVERIFY(main->lChannel->viewport()->rect().intersects(main->lChannel->visualRect(row)));
+        // Laying the whole text out took seconds a paint.
+        QElapsedTimer paint;
+        paint.start();
+        main->lChannel->viewport()->repaint();
+        QVERIFY2(paint.elapsed() < 500, qPrintable(QString::number(paint.elapsed())));
     }
 
     void cleanupTestCase() { windows.reset(); }

@@ -1,5 +1,6 @@
 // What the audio layer outputs, written by a real WAV sink and measured: volume,
-// the equaliser, pause and resume, and the MP3 that the encoder writes.
+// the equaliser, pause and resume, and the MP3 that the encoder writes, also
+// when the stream changes its format.
 #include "AudioTestConfig.h"
 #include "IcyServer.h"
 #include "WavReader.h"
@@ -23,11 +24,16 @@ struct Output {
     std::unique_ptr<AudioLibrary> audio;
     AudioHandle stream = 0;
 
-    Output(const QTemporaryDir& dir, const QString& name, const QString& url, bool paced) {
+    // A WAV file holds one format: `fixed` (a rate and channel count) is the
+    // file's format for a stream that changes its own.
+    Output(const QTemporaryDir& dir, const QString& name, const QString& url, bool paced,
+           const QString& fixed = {}) {
         path = dir.filePath(name + ".wav");
-        const QString sink = QStringLiteral("audioconvert ! audio/x-raw,format=S16LE ! wavenc ! "
-                                            "filesink location=%1%2")
-                                 .arg(path, paced ? " sync=true" : "");
+        const QString sink =
+            QStringLiteral("audioconvert ! %1audio/x-raw,format=S16LE%2 ! wavenc ! "
+                           "filesink location=%3%4")
+                .arg(fixed.isEmpty() ? "" : "audioresample ! ", fixed.isEmpty() ? "" : "," + fixed,
+                     path, paced ? " sync=true" : "");
         qputenv("WAVELUX_AUDIO_SINK", sink.toUtf8());
         audio = std::make_unique<AudioLibrary>();
         if (!audio->Init(-1, 44100, 0))
@@ -66,6 +72,18 @@ bool HaveFfprobe() {
     return !QStandardPaths::findExecutable("ffprobe").isEmpty();
 }
 
+// The frequency of the tone on channel 0 between two times, from its sign changes.
+double ToneHz(const WavData& w, double from, double to) {
+    const auto at = [&](double t) {
+        return std::size_t(t * w.rate) * std::size_t(w.channels);
+    };
+    int changes = 0;
+    for (std::size_t i = at(from) + std::size_t(w.channels); i < at(to) && i < w.samples.size();
+         i += std::size_t(w.channels))
+        changes += (w.samples[i] >= 0) != (w.samples[i - std::size_t(w.channels)] >= 0);
+    return changes / 2.0 / (to - from);
+}
+
 } // namespace
 
 class TestAudioSound : public QObject {
@@ -77,6 +95,10 @@ private slots:
     void pauseKeepsThePlace();
     void encoderWritesMp3();
     void encoderStopsWithItsStream();
+    void equaliserFollowsAFormatChange_data();
+    void equaliserFollowsAFormatChange();
+    void encoderKeepsTheFirstFormat_data();
+    void encoderKeepsTheFirstFormat();
 
 private:
     QTemporaryDir dir_;
@@ -85,7 +107,9 @@ private:
 
 void TestAudioSound::initTestCase() {
     const QJsonObject sounds{{"tone", Sound("mp3", 1000, 2, 0.25)},
-                             {"long", Sound("mp3", 1000, 30, 0.25)}};
+                             {"long", Sound("mp3", 1000, 30, 0.25)},
+                             {"narrow", WithFormat(Sound("mp3", 1000, 3, 0.25), 22050, 1)},
+                             {"wide", WithFormat(Sound("mp3", 1000, 3, 0.25), 48000, 2)}};
     const QJsonObject routes{
         {"/tone", Stream("tone", "audio/mpeg", {{"loop", false}, {"icy_br", 128}})},
         {"/paced",
@@ -94,6 +118,8 @@ void TestAudioSound::initTestCase() {
                            {{"loop", false},
                             {"metaint", 4000},
                             {"metadata", QJsonArray{Meta("at_byte", 0, "StreamTitle='A - B';")}}})},
+        {"/narrow-wide", Stream(QStringList{"narrow", "wide"}, "audio/mpeg", {{"loop", false}})},
+        {"/wide-narrow", Stream(QStringList{"wide", "narrow"}, "audio/mpeg", {{"loop", false}})},
     };
     server_ = std::make_unique<IcyServer>(Config(sounds, routes), IcyServerScript());
     QVERIFY(server_->ok());
@@ -195,6 +221,72 @@ void TestAudioSound::encoderStopsWithItsStream() {
     const QString wav = dir_.filePath("freed.wav");
     QCOMPARE(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-i", mp3, wav}), 0);
     QVERIFY(ReadWav(wav).seconds() > 0.7);
+}
+
+void TestAudioSound::equaliserFollowsAFormatChange_data() {
+    QTest::addColumn<QString>("route");
+    QTest::newRow("22.05 kHz mono, then 48 kHz stereo") << "/narrow-wide";
+    QTest::newRow("48 kHz stereo, then 22.05 kHz mono") << "/wide-narrow";
+}
+
+void TestAudioSound::equaliserFollowsAFormatChange() {
+    QFETCH(QString, route);
+    const QString fixed = QStringLiteral("rate=44100,channels=2");
+    Output flat(dir_, "changing-flat", server_->url(route), false, fixed);
+    Output boosted(dir_, "changing-boost", server_->url(route), false, fixed);
+    QVERIFY(flat.playToEnd(0.1f));
+    QVERIFY(boosted.playToEnd(0.1f, {Band(0, 1000, 15)}));
+    const WavData f = ReadWav(flat.path);
+    const WavData b = ReadWav(boosted.path);
+    QVERIFY2(std::abs(f.seconds() - 6.0) < 0.2, qPrintable(QString::number(f.seconds())));
+    // The band is designed for each part's own rate, on each of its channels.
+    for (double start : {0.5, 3.5}) {
+        const double boost = b.rmsDb(start, start + 2) - f.rmsDb(start, start + 2);
+        QVERIFY2(std::abs(boost - 15) < 0.5,
+                 qPrintable(QStringLiteral("%1 s: %2 dB").arg(start).arg(boost)));
+    }
+}
+
+void TestAudioSound::encoderKeepsTheFirstFormat_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::newRow("22.05 kHz mono, then 48 kHz stereo") << "/narrow-wide" << 22050 << 1;
+    QTest::newRow("48 kHz stereo, then 22.05 kHz mono") << "/wide-narrow" << 48000 << 2;
+}
+
+void TestAudioSound::encoderKeepsTheFirstFormat() {
+    QFETCH(QString, route);
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    // A WAV file cannot change its format either: the output is a plain sink.
+    qputenv("WAVELUX_AUDIO_SINK", "fakesink");
+    AudioLibrary audio;
+    QVERIFY(audio.Init(-1, 44100, 0));
+    const AudioHandle stream =
+        audio.StreamCreateURL(server_->url(route).toStdString(), 0, kStreamBlock, nullptr);
+    QVERIFY(stream);
+    const QString mp3 = dir_.filePath(QStringLiteral("changing%1.mp3").arg(rate));
+    QVERIFY(audio.EncodeStart(stream, {"lame", "--alt-preset", "standard", "-", mp3.toStdString()},
+                              kEncodeAutofree));
+    audio.ChannelPlay(stream);
+    QTRY_COMPARE_WITH_TIMEOUT(int(audio.ChannelIsActive(stream)), int(ActiveState::Stopped), 20000);
+    audio.EncodeStop(stream);
+    const QString wav = dir_.filePath(QStringLiteral("changing%1.wav").arg(rate));
+    QCOMPARE(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-i", mp3, wav}), 0);
+    const WavData w = ReadWav(wav);
+    QCOMPARE(w.rate, rate);
+    QCOMPARE(w.channels, channels);
+    // 3 s of each format, at its own speed and level.
+    QVERIFY2(std::abs(w.seconds() - 6.0) < 6.0 * 0.02, qPrintable(QString::number(w.seconds())));
+    for (double start : {0.5, 3.5}) {
+        const double hz = ToneHz(w, start, start + 2);
+        QVERIFY2(std::abs(hz - 1000) < 10,
+                 qPrintable(QStringLiteral("%1 s: %2 Hz").arg(start).arg(hz)));
+        QVERIFY2(
+            std::abs(w.rmsDb(start, start + 2) + 15.05) < 0.7,
+            qPrintable(QStringLiteral("%1 s: %2 dB").arg(start).arg(w.rmsDb(start, start + 2))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAudioSound)

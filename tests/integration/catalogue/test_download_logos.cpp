@@ -1,4 +1,5 @@
-// The logo worker against a scripted logo server on loopback and a real cache folder.
+// The logo worker against a scripted logo server on loopback and a real cache
+// folder: the cache, its bounds, entries that are not files, huge pictures.
 #include "LoopbackHttpServer.h"
 #include "logic/catalogue/DownloadLogos.h"
 #include "net/HttpClient.h"
@@ -10,7 +11,11 @@
 #include <QTest>
 #include <QThread>
 #include <algorithm>
+#include <fcntl.h>
+#include <future>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace wavelux;
 using namespace wavelux::test;
@@ -25,6 +30,20 @@ QByteArray Picture(const char* format, QColor colour, QSize size = QSize(40, 20)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
+}
+
+// A picture file of exactly `bytes` bytes: a PNG with blanks after its end.
+QByteArray PictureOf(qsizetype bytes, QColor colour = Qt::red) {
+    QByteArray picture = Picture("PNG", colour);
+    picture.append(QByteArray(std::max<qsizetype>(0, bytes - picture.size()), '\0'));
+    return picture;
+}
+
+qint64 FolderBytes(const QString& folder) {
+    qint64 total = 0;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+        total += file.size();
+    return total;
 }
 
 ScriptedResponse Stalled(const QByteArray& body, int ms) {
@@ -109,6 +128,122 @@ private slots:
         QCOMPARE(s.server.requests().size(), 2); // only the two that failed before
         QCOMPARE(s.server.requestCount("/error.png") + s.server.requestCount("/big.png"), 2);
         QCOMPARE(pictures[0].pixelColor(1, 1), QColor(Qt::red));
+    }
+
+    void cacheBounds_data() {
+        QTest::addColumn<qint64>("perRun");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QStringList>("unusedFiles"); // 3000 bytes each, the first oldest
+        QTest::addColumn<bool>("firstCached");        // l0.png is there before the run
+        QTest::addColumn<int>("logos");               // l0.png, l1.png, ... of 3000 bytes
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("a catalogue adds at most its share")
+            << qint64(10000) << qint64(1000000) << QStringList{} << false << 6
+            << QStringList{"l0.png", "l1.png", "l2.png"};
+        QTest::newRow("a full folder makes room from files no row names, oldest first")
+            << qint64(1000000) << qint64(12000) << QStringList{"old1.png", "old2.png", "old3.png"}
+            << true << 3 << QStringList{"l0.png", "l1.png", "l2.png", "old3.png"};
+        QTest::newRow("a folder full of named files takes nothing more")
+            << qint64(1000000) << qint64(6000) << QStringList{} << true << 3
+            << QStringList{"l0.png", "l1.png"};
+    }
+    void cacheBounds() {
+        QFETCH(qint64, perRun);
+        QFETCH(qint64, total);
+        QFETCH(QStringList, unusedFiles);
+        QFETCH(bool, firstCached);
+        QFETCH(int, logos);
+        QFETCH(QStringList, after);
+        Setup s;
+        s.options.cache = {total, perRun};
+        const QDateTime start = QDateTime::currentDateTime();
+        for (int i = 0; i < unusedFiles.size(); ++i) {
+            QFile old(s.options.pathLogo + unusedFiles[i]);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(PictureOf(3000));
+            old.flush();
+            old.setFileTime(start.addDays(i - 10), QFileDevice::FileModificationTime);
+        }
+        if (firstCached) {
+            QFile cached(s.options.pathLogo + "l0.png");
+            QVERIFY(cached.open(QIODevice::WriteOnly));
+            cached.write(PictureOf(3000));
+        }
+        std::vector<LogoJob> jobs;
+        for (int i = 0; i < logos; ++i) {
+            const QByteArray path = "/l" + QByteArray::number(i) + ".png";
+            s.server.setBody(path, PictureOf(3000));
+            jobs.push_back({i, s.url(path.constData())});
+        }
+        const auto pictures = s.run(jobs);
+        QCOMPARE(s.cached(), after);
+        QVERIFY(FolderBytes(s.options.pathLogo) <= total);
+        // A logo that was not cached shows the default picture.
+        for (int i = 0; i < logos; ++i)
+            QCOMPARE(pictures.at(i).isNull(), !after.contains(QStringLiteral("l%1.png").arg(i)));
+    }
+
+    void pictureLargerThanAnyLogoIsNotDecoded() {
+        Setup s;
+        // Some kilobytes that unpack to 25 million pixels (100 MB decoded, within
+        // the toolkit's own limit).
+        QImage huge(5000, 5000, QImage::Format_Grayscale8);
+        huge.fill(Qt::white);
+        QByteArray bomb;
+        QBuffer buffer(&bomb);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(huge.save(&buffer, "PNG"));
+        huge = QImage();
+        QVERIFY(bomb.size() < 2 * 1024 * 1024);
+        s.server.setBody("/bomb.png", bomb);
+        s.server.setBody("/fine.png", Picture("PNG", Qt::red, QSize(2000, 1000)));
+        const auto pictures = s.run({{0, s.url("/bomb.png")}, {1, s.url("/fine.png")}});
+        QVERIFY(pictures.at(0).isNull());
+        QCOMPARE(pictures.at(1).size(), QSize(128, 64));
+    }
+
+    void cacheEntryThatIsNotAFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("named pipe") << "pipe" << false;
+        QTest::newRow("link to a named pipe") << "link to pipe" << false;
+        QTest::newRow("dangling link") << "dangling link" << false;
+        QTest::newRow("link to a picture, followed as before") << "link to picture" << true;
+    }
+    void cacheEntryThatIsNotAFile() {
+        QFETCH(QString, kind);
+        QFETCH(bool, shown);
+        Setup s;
+        const QString entry = s.options.pathLogo + "e.png";
+        const QString outside = s.dir.path() + "/outside.png";
+        const QByteArray pipe = QFile::encodeName(kind == "pipe" ? entry : outside);
+        if (kind.contains("pipe"))
+            QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+        if (kind == "link to picture") {
+            QFile picture(outside);
+            QVERIFY(picture.open(QIODevice::WriteOnly));
+            picture.write(Picture("PNG", Qt::blue));
+        }
+        if (kind.startsWith("link") || kind == "dangling link")
+            QVERIFY(QFile::link(outside, entry));
+        s.server.setBody("/e.png", Picture("PNG", Qt::red));
+        auto run = std::async(std::launch::async, [&] { return s.run({{0, s.url("/e.png")}}); });
+        if (run.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // Opened for reading: a writer lets that open return.
+            ::close(::open(pipe.constData(), O_WRONLY | O_NONBLOCK));
+            QFAIL("the worker waits on the pipe");
+        }
+        const auto pictures = run.get();
+        QCOMPARE(pictures.at(0).isNull(), !shown);
+        if (shown)
+            QCOMPARE(pictures.at(0).pixelColor(1, 1), QColor(Qt::blue));
+        QCOMPARE(s.server.requestCount("/e.png"), 0); // neither fetched nor replaced
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(entry).constData(), &st), 0);
+        QCOMPARE(S_ISFIFO(st.st_mode), kind == "pipe");
+        QCOMPARE(S_ISLNK(st.st_mode), kind != "pipe");
+        if (kind == "dangling link")
+            QVERIFY(!QFileInfo::exists(outside)); // nothing written through it
     }
 
     void missingFolderCountsAsFailedDownload() {

@@ -2,11 +2,13 @@
 // on loopback: tries, buffering, titles byte for byte, the user agent, and one
 // opening superseding another.
 #include "AudioTestConfig.h"
+#include "DeadAddress.h"
 #include "IcyServer.h"
 #include "audio/AudioLibrary.h"
 #include "audio/NetworkSource.h"
 #include "logic/engine/multimedia.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -106,6 +108,7 @@ private slots:
             {"/dies", Titled("StreamTitle='Dies';", {{"drop_after", 40000}})},
             {"/stalls", Titled("StreamTitle='Stalls';",
                                {{"stall", QJsonObject{{"after", 40000}, {"seconds", 120}}}})},
+            {"/silent", QJsonObject{{"type", "silent"}, {"seconds", 120}}},
         };
         server = std::make_unique<IcyServer>(Config(sounds, routes), IcyServerScript());
         QVERIFY(server->ok());
@@ -260,6 +263,31 @@ private slots:
         engine->Shutdown(); // joins the worker that waits for this thread
         QCOMPARE(engine->StreamHandle(), AudioHandle(0));
         QCOMPARE(engine->InitAudio(), QString());
+    }
+
+    void quitWhileConnecting_data() {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("server accepts and never answers") << true;
+        QTest::newRow("connect never completes") << false;
+    }
+    void quitWhileConnecting() {
+        QFETCH(bool, accepted);
+        StalledConnectPort stalled;
+        QVERIFY(stalled.ok());
+        const qsizetype asked = server->requestsFor("/silent").size();
+        engine->PlayUrl((accepted ? server->url("/silent") : stalled.address()).toUtf8());
+        if (accepted)
+            QVERIFY(QTest::qWaitFor([&] { return server->requestsFor("/silent").size() > asked; },
+                                    5000));
+        QTest::qWait(300); // the opening waits for the answer, or for the connect
+        QElapsedTimer quit;
+        quit.start();
+        engine->Shutdown();
+        const qint64 took = quit.elapsed();
+        QCOMPARE(engine->StreamHandle(), AudioHandle(0));
+        QCOMPARE(engine->InitAudio(), QString()); // for the tests that follow
+        QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+        QCOMPARE(Count(3), 0);
     }
 
     void cleanupTestCase() { engine.reset(); }

@@ -1,9 +1,13 @@
 // Recording a loopback ICY stream through lame with the real main window: a
 // whole-stream file, one file per track at title changes, free names beside
-// existing files, and files that end cleanly at pause, stop and exit.
+// existing files, files that end cleanly at pause, stop and exit, a stream that
+// changes its format, and recordings that can no longer be written (a full
+// disk, a file-size limit, the folder removed).
 #include "AudioTestConfig.h"
+#include "ErrorCapture.h"
 #include "IcyServer.h"
 #include "PrivateUser.h"
+#include "WavReader.h"
 #include "audio/AudioLibrary.h"
 #include "platform/UrlOpener.h"
 #include "windows/Forms.h"
@@ -15,15 +19,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace wavelux;
 using namespace wavelux::test;
@@ -80,6 +89,44 @@ bool StartsWithMpegFrame(const QString& path) {
            (uchar(bytes[at + 1]) & 0xe0) == 0xe0;
 }
 
+// Children of this process that have ended and were never waited for.
+QStringList Zombies() {
+    QStringList zombies;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!pid.front().isDigit() || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == ::getpid() && fields[0] == "Z")
+            zombies << QString::fromLatin1(line.left(line.lastIndexOf(')') + 1));
+    }
+    return zombies;
+}
+
+// A tmpfs of `bytes` mounted on `path` while it lives (root only).
+struct SmallDisk {
+    QByteArray path;
+    bool mounted = false;
+    SmallDisk(const QString& where, int bytes)
+        : path(QFile::encodeName(where)) {
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        mounted = ::getuid() == 0 &&
+                  ::mount("tmpfs", path.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted)
+            ::umount2(path.constData(), MNT_DETACH);
+    }
+};
+
+// The duration of the whole file, decoded.
+double DecodedSeconds(const QString& mp3, const QString& wav) {
+    if (QProcess::execute("ffmpeg", {"-v", "error", "-y", "-i", mp3, wav}) != 0)
+        return -1;
+    return ReadWav(wav).seconds();
+}
+
 } // namespace
 
 class RecordingTest : public QObject {
@@ -127,9 +174,24 @@ class RecordingTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(music.isValid());
-        const QJsonObject sounds{{"mp3", Sound(QStringLiteral("mp3"), 440, 20)}};
+        const QJsonObject sounds{
+            {"mp3", Sound(QStringLiteral("mp3"), 440, 20)},
+            {"narrow", WithFormat(Sound(QStringLiteral("mp3"), 440, 2), 22050, 1)},
+            {"wide", WithFormat(Sound(QStringLiteral("mp3"), 440, 2), 48000, 2)}};
+        QJsonArray everyThreeSeconds;
+        for (int track = 0; track < 40; ++track)
+            everyThreeSeconds.append(Meta("at_seconds", track * 3,
+                                          QStringLiteral("StreamTitle='Track %1';").arg(track)));
         const QJsonObject routes{
             {"/steady", Radio({Meta("at_byte", 0, "StreamTitle='Steady';")})},
+            {"/titled", Radio(everyThreeSeconds)},
+            {"/changing",
+             Stream(QStringList{"narrow", "wide"}, QStringLiteral("audio/mpeg"),
+                    {{"metaint", 8000},
+                     {"icy_br", 64},
+                     {"rate", 8000},
+                     {"burst", 32768},
+                     {"metadata", QJsonArray{Meta("at_byte", 0, "StreamTitle='Changing';")}}})},
             {"/tracks", Radio({Meta("at_byte", 0, "StreamTitle='First - Song';"),
                                Meta("at_seconds", 6, "StreamTitle='Second: Song?';")})},
             {"/untitled", Radio({})},
@@ -261,6 +323,93 @@ private slots:
         main->obStopClick();
     }
 
+    void formatChangesKeepTheFileInTime() {
+        // 2 s at 22.05 kHz mono, then 2 s at 48 kHz stereo, round and round.
+        PlayStation(QStringLiteral("/changing"), QStringLiteral("Changing"));
+        main->obReconClick();
+        QVERIFY(Recording());
+        QElapsedTimer recorded;
+        recorded.start();
+        const QString name = QStringLiteral("Changing_%1").arg(main->RecordCounter);
+        QTest::qWait(9000);
+        main->obRecClick();
+        const double seconds = recorded.elapsed() / 1000.0;
+        const double inFile = DecodedSeconds(InFolder(name + QStringLiteral(".mp3")),
+                                             InFolder(QStringLiteral("decoded.wav")));
+        QVERIFY2(
+            std::abs(inFile - seconds) < seconds * 0.02,
+            qPrintable(QStringLiteral("%1 s recorded, %2 s in the file").arg(seconds).arg(inFile)));
+        main->obStopClick();
+    }
+
+    void unwritableRecordingEnds_data() {
+        QTest::addColumn<bool>("perTrack");
+        QTest::addColumn<QString>("cause");
+        for (const bool perTrack : {false, true})
+            for (const char* cause : {"full disk", "file-size limit", "folder removed"})
+                QTest::addRow("%s, %s", perTrack ? "per track" : "whole stream", cause)
+                    << perTrack << QString::fromLatin1(cause);
+    }
+    void unwritableRecordingEnds() {
+        QFETCH(bool, perTrack);
+        QFETCH(QString, cause);
+        QTemporaryDir place;
+        const QString folder = place.filePath(QStringLiteral("records")) + QLatin1Char('/');
+        QVERIFY(QDir().mkpath(folder));
+        std::optional<SmallDisk> disk;
+        if (cause == "full disk") {
+            disk.emplace(folder, 96 * 1024);
+            if (!disk->mounted)
+                QSKIP("a small tmpfs needs root; the file-size limit stands in for it");
+        }
+        // A file-size limit on the encoder: lame itself, started under `ulimit -f`.
+        QTemporaryDir wrapper;
+        const QByteArray path = qgetenv("PATH");
+        if (cause == "file-size limit") {
+            const QString lame = QStandardPaths::findExecutable(QStringLiteral("lame"));
+            QVERIFY(!lame.isEmpty());
+            QFile script(wrapper.filePath(QStringLiteral("lame")));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nulimit -f 64\nexec '" + QFile::encodeName(lame) +
+                         "' \"$@\"\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            qputenv("PATH", QFile::encodeName(wrapper.path()) + ':' + path);
+        }
+        Forms::Config->lPath->setText(folder);
+        Forms::Config->SliceT->setChecked(perTrack);
+        PlayStation(QStringLiteral("/titled"), QStringLiteral("Full"));
+        ErrorCapture errors;
+        main->obReconClick();
+        QVERIFY(Recording());
+        if (cause == "folder removed") {
+            QTest::qWait(1500);
+            QVERIFY(QDir(folder).removeRecursively());
+        }
+        const bool ended = QTest::qWaitFor([&] { return !Recording(); }, 30000);
+        qputenv("PATH", path);
+        Forms::Config->lPath->setText(Folder());
+        Forms::Config->SliceT->setChecked(false);
+        QVERIFY(ended);
+        // As if stop-recording were pressed, and said so.
+        QVERIFY(main->RecordMode.isEmpty());
+        QVERIFY(!main->recmig->isVisible());
+        QVERIFY2(ErrorCapture::Has(QStringLiteral("запись")),
+                 qPrintable(errors.messages.join('\n')));
+        QCOMPARE(Zombies(), QStringList());
+        QVERIFY(Playing());
+        if (cause != "folder removed") {
+            // What was written stays, and no further file is started.
+            const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+            QVERIFY(!files.isEmpty());
+            QVERIFY2(StartsWithMpegFrame(folder + files.first()), qPrintable(files.first()));
+            QTest::qWait(4000); // a title change or more
+            QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), files);
+        }
+        main->obStopClick();
+        QCOMPARE(Zombies(), QStringList());
+    }
+
     void folderChooserAndOpeningTheFolder_data() {
         QTest::addColumn<bool>("confirm");
         QTest::newRow("confirmed") << true;
@@ -311,6 +460,7 @@ int main(int argc, char** argv) {
     wavelux::test::UsePrivateUser(home.path());
     qputenv("WAVELUX_CONFIG", home.filePath(QStringLiteral("none.ini")).toLocal8Bit());
     QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("wavelux.errors.debug=true"));
     RecordingTest test;
     return QTest::qExec(&test, argc, argv);
 }

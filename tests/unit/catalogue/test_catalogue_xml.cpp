@@ -136,6 +136,26 @@ private slots:
         QCOMPARE(r.genres[0].id, 5);
     }
 
+    // What the tree keeps grows with the content, not the blanks: a stretch of
+    // blanks in a value keeps its first XmlDocument::kKeptBlanks.
+    void longBlankStretchesInAValueAreShortened_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("inside") << QByteArray("a") << QByteArray("b");
+        QTest::newRow("leading") << QByteArray() << QByteArray("b");
+        QTest::newRow("trailing") << QByteArray("a") << QByteArray();
+    }
+    void longBlankStretchesInAValueAreShortened() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const QByteArray blanks(100000, ' ');
+        const XmlDocument doc = XmlDocument::Parse("<news><title>" + before + blanks + after +
+                                                   "</title><id>" + blanks + "7</id></news>");
+        QCOMPARE(XmlRootStr(doc, "title"),
+                 QString::fromLatin1(before + QByteArray(XmlDocument::kKeptBlanks, ' ') + after));
+        QCOMPARE(XmlRootInt(doc, "id"), 7);
+    }
+
     void nodesAroundTheDocumentElement() {
         const XmlDocument doc =
             XmlDocument::Parse("<?xml version=\"1.0\"?>\n<!-- before --><?pi x?>\n<news><id> 12 "

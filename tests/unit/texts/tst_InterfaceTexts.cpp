@@ -1,3 +1,4 @@
+#include "ErrorCapture.h"
 #include "logic/InterfaceTexts.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <set>
 
 using namespace wavelux;
+using wavelux::test::ErrorCapture;
 
 namespace {
 
@@ -63,22 +65,6 @@ QString FromCyrillicBytes(const QByteArray& bytes, bool* ok) {
     }
     return text;
 }
-
-// Collects what reaches LogError while a lookup runs.
-struct ErrorCapture {
-    static inline QStringList messages;
-    QtMessageHandler previous;
-
-    ErrorCapture() {
-        messages.clear();
-        previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext& context, const QString& message) {
-                if (QLatin1String(context.category) == QLatin1String("wavelux.errors"))
-                    messages << message;
-            });
-    }
-    ~ErrorCapture() { qInstallMessageHandler(previous); }
-};
 
 class InterfaceTextsTest : public QObject {
     Q_OBJECT
