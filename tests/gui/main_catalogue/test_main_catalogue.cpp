@@ -4,6 +4,7 @@
 #include "CatalogueFixtures.h"
 #include "LoopbackHttpServer.h"
 #include "PrivateUser.h"
+#include "RealInput.h"
 #include "logic/InterfaceTexts.h"
 #include "windows/ApplyLanguage.h"
 #include "windows/PlayerWindows.h"
@@ -180,7 +181,7 @@ private slots:
         QVERIFY(!main->c_channels[size_t(first)].styleselected);
         QCOMPARE(main->c_channels[size_t(main->SelectedChannel)].data.name, QStringLiteral("Жара"));
 
-        main->obUpdate->click();
+        Click(main->obUpdate);
         QCOMPARE(main->SelectedChannel, -1);
         QVERIFY(WaitForBuild());
         QCOMPARE(server.requestCount(kRuPath), 2);
@@ -215,7 +216,7 @@ private slots:
         (inName ? station.title : station.genre_sait) = huge;
         catalogue.channels = {station, Station("Small", "1", "1", true)};
         server.setBody(kRuPath, Archive(work, catalogue));
-        main->obUpdate->click();
+        Click(main->obUpdate);
         QVERIFY(WaitForBuild());
         const QModelIndex row = main->channelRows->index(RowOf(inName ? huge : "Huge"));
         QVERIFY(row.isValid());
