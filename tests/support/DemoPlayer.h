@@ -54,11 +54,7 @@ inline CatalogueFixture DemoCatalogue() {
 
 // The list row that shows entry `index` of `kind`, or -1.
 inline int ListRowOf(const StationListBox* list, StationListModel::Kind kind, int index) {
-    const auto& entries = list->Rows()->Entries();
-    for (size_t row = 0; row < entries.size(); ++row)
-        if (entries[row].kind == kind && entries[row].index == index)
-            return int(row);
-    return -1;
+    return list->Rows()->RowOf(kind, index);
 }
 
 // A point on row `row` of `list`, in its viewport: the row's background, or

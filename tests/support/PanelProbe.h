@@ -47,11 +47,7 @@ inline QStringList PanelNames(const TMain& main) {
 
 // The list row that shows entry `index` of `kind`, or -1.
 inline int RowOfEntry(const StationListModel* rows, StationListModel::Kind kind, int index) {
-    const auto& entries = rows->Entries();
-    for (size_t row = 0; row < entries.size(); ++row)
-        if (entries[row].kind == kind && entries[row].index == index)
-            return int(row);
-    return -1;
+    return rows->RowOf(kind, index);
 }
 
 } // namespace wavelux::test

@@ -77,11 +77,7 @@ private:
     std::unique_ptr<ScopedInstance<UrlOpener>> useOpener;
 
     int RowOf(const StationListBox* list, Kind kind, int index) const {
-        const auto& entries = list->Rows()->Entries();
-        for (size_t row = 0; row < entries.size(); ++row)
-            if (entries[row].kind == kind && entries[row].index == index)
-                return int(row);
-        return -1;
+        return list->Rows()->RowOf(kind, index);
     }
     int CatalogueId(const QString& name) const {
         for (size_t id = 0; id < main->c_channels.size(); ++id)
