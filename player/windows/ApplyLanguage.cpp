@@ -2,8 +2,8 @@
 
 #include "logic/InterfaceTexts.h"
 #include "logic/LogError.h"
+#include "windows/FittedTexts.h"
 #include "windows/Forms.h"
-#include "windows/common/TextFit.h"
 #include "windows/main/FMain.h"
 #include "windows/popups/ApplyHints.h"
 #include "windows/popups/Ftraymenu.h"
@@ -60,7 +60,6 @@ void ApplyLanguage(bool reload) {
         Forms::Socsety->SetTexts();
         // 12: the settings window's scheduler and about pages.
         ApplyConfigTexts(config, 12);
-        FitText(config.lOpisanie);
         // 13: the tray popup.
         Forms::Traymenu->SetTexts();
         // 14: the row popups.
@@ -75,6 +74,7 @@ void ApplyLanguage(bool reload) {
         ApplyPopupTexts(17);
         // 18: the news row.
         main.ApplyNewsLanguage();
+        FitChangedTexts();
         emit main.FixedTextsChanged();
         if (reload) {
             // 19.1: the hints.

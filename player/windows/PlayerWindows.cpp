@@ -1,6 +1,7 @@
 #include "windows/PlayerWindows.h"
 
 #include "logic/SettingsValues.h"
+#include "platform/EndingSignals.h"
 #include "windows/main/FMain.h"
 #include "windows/popups/FMenuchan.h"
 #include "windows/popups/FMenumy.h"
@@ -39,7 +40,8 @@ PlayerWindows::PlayerWindows(ControlServer* control)
     , menumy_(std::make_unique<TMenumy>())
     , menutitle_(std::make_unique<TMenutitle>())
     , hotKeys_(std::make_unique<THotKeys>())
-    , menuadd_(std::make_unique<TMenuadd>()) {
+    , menuadd_(std::make_unique<TMenuadd>())
+    , endingSignals_(std::make_unique<EndingSignals>()) {
     // What the settings window and the dialog act on in the main window.
     TMain* main = main_.get();
     config_->Equalizer = &main->Equalizer();
@@ -50,9 +52,12 @@ PlayerWindows::PlayerWindows(ControlServer* control)
     QObject::connect(config_.get(), &TConfig::KeyDown, main, &TMain::FormKeyDown);
     addEdit_->SetSubmitHandler(
         [main](const AddEditRequest& request) { return main->SubmitMyChannel(request); });
+    // A logout, a closed terminal or Ctrl+C ends the player as its close button does.
+    QObject::connect(endingSignals_.get(), &EndingSignals::Arrived, main, &TMain::EndProgram);
 }
 
 PlayerWindows::~PlayerWindows() {
+    endingSignals_.reset();
     menuadd_.reset();
     hotKeys_.reset();
     menutitle_.reset();

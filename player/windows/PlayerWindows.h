@@ -5,6 +5,7 @@
 namespace wavelux {
 
 class ControlServer;
+class EndingSignals;
 class TAddEdit;
 class TBudilnikchan;
 class TConfig;
@@ -40,6 +41,7 @@ private:
     std::unique_ptr<TMenutitle> menutitle_;
     std::unique_ptr<THotKeys> hotKeys_;
     std::unique_ptr<TMenuadd> menuadd_;
+    std::unique_ptr<EndingSignals> endingSignals_;
 };
 
 } // namespace wavelux

@@ -59,15 +59,28 @@ PlantedFile::PlantedFile(const QString& kind, const QString& path, const QString
         pipe_ = std::make_unique<GuardedPipe>(path);
         valid_ = pipe_->valid();
     } else if (kind == QLatin1String("device link")) {
+        link_ = path;
         device_ = MakeZeroDeviceLink(path, scratchFolder);
         valid_ = !device_.isEmpty();
     }
 }
 
-bool PlantedFile::Untouched() const {
+bool PlantedFile::Untouched(const QString& movedTo) const {
     if (pipe_)
         return !pipe_->Opened();
-    return device_.isEmpty() || S_ISCHR(ModeOf(device_));
+    if (device_.isEmpty())
+        return true;
+    // Replaced through the link, the device would be a file; replaced in place,
+    // the link would be a file or name something else.
+    const QString link = movedTo.isEmpty() ? link_ : movedTo;
+    return S_ISLNK(ModeOf(link)) && LinkTarget(link) == device_ && S_ISCHR(ModeOf(device_));
+}
+
+QString LinkTarget(const QString& path) {
+    char target[4096];
+    const ssize_t length =
+        ::readlink(QFile::encodeName(path).constData(), target, sizeof target - 1);
+    return length < 0 ? QString() : QFile::decodeName(QByteArray(target, int(length)));
 }
 
 mode_t ModeOf(const QString& path) {

@@ -47,14 +47,20 @@ public:
     PlantedFile(const QString& kind, const QString& path, const QString& scratchFolder);
 
     bool valid() const { return valid_; }
-    // Nothing was done to it: the pipe never opened, the device still a device.
-    bool Untouched() const;
+    // Nothing was done to it: the pipe never opened; the link still a link
+    // that names its device (at its own place, or at `movedTo` where the
+    // product has moved it aside whole), and the device still a device.
+    bool Untouched(const QString& movedTo = QString()) const;
 
 private:
     std::unique_ptr<GuardedPipe> pipe_;
+    QString link_;
     QString device_;
     bool valid_ = true;
 };
+
+// What the link at `path` names, as written; empty when it is no link.
+QString LinkTarget(const QString& path);
 
 // The type and permission bits of `path` itself (a link is not followed); 0
 // when nothing is there.

@@ -18,6 +18,8 @@ namespace {
 constexpr const char* kFittedProperty = "fittedPixelSize";
 // Below this the text would no longer be read comfortably; it is the floor.
 constexpr int kSmallestPixelSize = 7;
+// The gap that Qt's styles leave between a button's icon and its text.
+constexpr int kIconTextGap = 4;
 
 // The room of a button's label: its contents less the icon and the gap the
 // style puts after it.
@@ -30,7 +32,7 @@ int ButtonTextWidth(const QPushButton& button) {
     int width =
         button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button).width();
     if (!button.icon().isNull())
-        width -= button.icon().actualSize(button.iconSize()).width() + 4;
+        width -= button.icon().actualSize(button.iconSize()).width() + kIconTextGap;
     return width;
 }
 

@@ -194,7 +194,7 @@ void TMain::Timer3Timer() {
 void TMain::OnControlMessage(qint64 lParam) {
     Guarded("проблема с обновлением", [this, lParam] {
         if (lParam == 1)
-            QApplication::quit(); // ends without saving the window state
+            EndProgram();
         else if (lParam == 2)
             RestoreFromTray();
     });
@@ -239,10 +239,11 @@ void TMain::CentreOnScreen() {
 }
 
 void TMain::obCloseClick() {
-    Guarded("закрыть приложение", [this] {
-        SaveMainState();
-        close();
-    });
+    EndProgram();
+}
+
+void TMain::EndProgram() {
+    close();
 }
 
 void TMain::FormDestroy() {
@@ -271,7 +272,13 @@ void TMain::resizeEvent(QResizeEvent* event) {
     bg_->setGeometry(3, 0, 360, height() - 5);
 }
 
+// A close by the window manager ends the program too, and keeps the state
+// as the close button does.
 void TMain::closeEvent(QCloseEvent* event) {
+    if (!stateKept_) {
+        stateKept_ = true;
+        SaveMainState();
+    }
     event->accept();
     QApplication::quit();
 }

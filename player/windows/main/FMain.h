@@ -237,6 +237,10 @@ public:
     void initmy();
     void Timer3Timer();
     void obCloseClick();
+    // Ends the program as its close button does, the state kept once: every
+    // way the player ends on purpose comes here (the tray popup's close, the
+    // control channel's quit, the countdown, a signal to end).
+    void EndProgram();
     void obZakrClick();
     void FormDestroy();
 
@@ -297,6 +301,7 @@ private:
     int resizeStartHeight_ = 0;
     ControlServer* control_ = nullptr;
     bool destroyed_ = false;
+    bool stateKept_ = false;
 
     // Player bar.
 public:

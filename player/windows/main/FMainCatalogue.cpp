@@ -322,6 +322,10 @@ void TMain::cbZhanrClosePopup(FilterCombo* list) {
 void TMain::obSerchClick() {
     const bool show = obSerch->property("tag").toInt() == 0;
     panSerch->setVisible(show);
+    // The box that the button shows takes the letters typed next; hidden, it
+    // gives the keyboard back to the window.
+    if (show)
+        Edit1->setFocus(Qt::OtherFocusReason);
     obSerch->setProperty("tag", show ? 1 : 0);
 }
 

@@ -5,6 +5,7 @@
 #include "windows/main/FMain.h"
 #include "windows/main/StationListBox.h"
 #include "windows/main/Tray.h"
+#include "windows/popups/FMenutitle.h"
 #include "windows/settings/FConfig.h"
 #include "windows/small/FHotKeys.h"
 #include "windows/small/FInfomy.h"
@@ -119,10 +120,11 @@ void TMain::obZakrClick() {
     const bool onTop = obZakr->property("tag").toInt() == 0;
     SetStayOnTop(*this, onTop);
     // The player's other windows that open over it keep to its layer, or
-    // they would open beneath it.
+    // they would open beneath it: the title popup too, the one popup that is
+    // not always on top.
     for (QWidget* window :
          {static_cast<QWidget*>(Forms::Config), static_cast<QWidget*>(Forms::Socsety),
-          static_cast<QWidget*>(Forms::HotKeys)})
+          static_cast<QWidget*>(Forms::HotKeys), static_cast<QWidget*>(Forms::Menutitle)})
         if (window)
             SetStayOnTop(*window, onTop);
     show();

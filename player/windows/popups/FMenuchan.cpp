@@ -1,8 +1,8 @@
 #include "windows/popups/FMenuchan.h"
 
 #include "logic/InterfaceTexts.h"
+#include "windows/FittedTexts.h"
 #include "windows/Forms.h"
-#include "windows/common/TextFit.h"
 #include "windows/main/FMain.h"
 
 #include <QPushButton>
@@ -43,7 +43,7 @@ Tmenuchan::~Tmenuchan() {
 void Tmenuchan::PreparePopUp() {
     if (const FChannels* row = ChannelRow(CurrentChannel))
         AddIzbst->setText(GetLangLine(row->izb ? 2 : 1));
-    FitText(AddIzbst);
+    FitChangedTexts();
 }
 
 void Tmenuchan::playitClick() {

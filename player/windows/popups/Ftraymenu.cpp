@@ -52,7 +52,7 @@ void TTraymenu::razvernutClick() {
 
 void TTraymenu::Button2Click() {
     NotifyTrayIcon(TrayMessage::Delete);
-    Forms::Main->close();
+    Forms::Main->EndProgram();
 }
 
 } // namespace wavelux

@@ -13,7 +13,6 @@
 #include "windows/settings/FBudChan.h"
 #include "windows/settings/FConfig.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -158,8 +157,7 @@ void TConfig::RunTimerAction(TimerAction action) {
         emit StopPlayback();
         break;
     case TimerAction::CloseProgram:
-        // Ends the program without saving any state.
-        QApplication::quit();
+        Forms::Main->EndProgram();
         break;
     case TimerAction::Shutdown:
         CurrentSystemActions().Shutdown();

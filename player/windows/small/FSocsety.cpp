@@ -6,7 +6,6 @@
 #include "platform/UrlOpener.h"
 #include "windows/Forms.h"
 #include "windows/common/StyleBook.h"
-#include "windows/common/TextFit.h"
 #include "windows/main/FMain.h"
 #include "windows/small/RoundedPanel.h"
 
@@ -93,7 +92,6 @@ void TSocsety::bCloseClick() {
 
 void TSocsety::SetTexts() {
     lTitle->setText(GetLangLine(42));
-    FitText(lTitle);
 }
 
 QPoint TSocsety::PlaceFor(QPoint mainTopLeft) const {

@@ -746,7 +746,10 @@ private slots:
         config->DoClickTimerAction();
     }
 
-    void closingCountdownEndsThePlayerWithoutSaving() {
+    // The countdown's close ends the player as its close button does: the
+    // window state is kept, the settings (kept only by the settings window's
+    // own buttons) are not.
+    void closingCountdownEndsThePlayerKeepingTheWindowState() {
         QTemporaryDir home;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
@@ -763,7 +766,7 @@ private slots:
         QVERIFY(settings.open(QIODevice::ReadOnly));
         const QByteArray stored = settings.readAll();
         QVERIFY(stored.contains("\"version\""));
-        QVERIFY2(!stored.contains("\"vvol\"") && !stored.contains("\"onequal\""), stored);
+        QVERIFY2(stored.contains("\"vvol\"") && !stored.contains("\"onequal\""), stored);
     }
 
     void keysReachTheMainWindow() {

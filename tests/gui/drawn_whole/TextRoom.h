@@ -1,10 +1,9 @@
 #pragma once
 
-// What a control needs and has for its text: the advance of the text in the
-// control's own font, and the width the control leaves it once the style
-// sheet's border and padding, an icon or an indicator are taken off. The
-// rooms are asked of the style the control is drawn with, so they are the
-// rectangles its text is painted into.
+// Whether a control shows its whole text. Labels, buttons and list entries are
+// painted as they are and with room to spare, and compared: what is cut
+// shows as a difference. Drop-down boxes and prompts are measured against the
+// rectangles that the style they are drawn with gives their text.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -54,72 +53,98 @@ inline QString Describe(const CutText& cut) {
         .arg(cut.room);
 }
 
-// The width a button's label is drawn in: its contents (for a check box or
-// a tab, beside the indicator, inside the padding) less the icon and the
-// space the style puts after it.
-inline int ButtonRoom(const QAbstractButton* button) {
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    option.icon = button->icon();
-    option.iconSize = button->iconSize();
-    const QStyle::SubElement contents =
-        qobject_cast<const QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
-        : qobject_cast<const QCheckBox*>(button)  ? QStyle::SE_CheckBoxContents
-                                                  : QStyle::SE_PushButtonContents;
-    int room = button->style()->subElementRect(contents, &option, button).width();
-    if (!button->icon().isNull())
-        room -= button->icon().actualSize(button->iconSize()).width() + 4;
-    return room;
-}
-
-// The text area of a label: its contents rectangle (the style sheet's box
-// already taken off) less its margin and indent.
-inline QRect LabelTextRect(const QLabel* label) {
-    QRect area = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
-                                                -label->margin());
-    int indent = label->indent();
-    if (indent < 0 && label->frameWidth())
-        indent = label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - label->margin();
-    if (indent > 0) {
-        if (label->alignment() & Qt::AlignLeft)
-            area.setLeft(area.left() + indent);
-        if (label->alignment() & Qt::AlignRight)
-            area.setRight(area.right() - indent);
+// A control painted at `size` (its own children left out), with or without
+// what it shows: its text, and a button's icon. The control is back at its
+// own size, text and icon before the event loop runs again.
+inline QImage PaintControl(QWidget* control, QSize size, bool withContent) {
+    const QSize ownSize = control->size();
+    const QSize ownMinimum = control->minimumSize();
+    const QSize ownMaximum = control->maximumSize();
+    auto* label = qobject_cast<QLabel*>(control);
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    const QString text = label ? label->text() : button->text();
+    const QIcon icon = button ? button->icon() : QIcon();
+    if (!withContent) {
+        if (label)
+            label->setText(QString());
+        if (button) {
+            button->setText(QString());
+            button->setIcon(QIcon());
+        }
     }
-    return area;
+    control->setMinimumSize(0, 0);
+    control->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    control->resize(size);
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    control->render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    control->resize(ownSize);
+    control->setMinimumSize(ownMinimum);
+    control->setMaximumSize(ownMaximum);
+    if (!withContent) {
+        if (label)
+            label->setText(text);
+        if (button) {
+            button->setText(text);
+            button->setIcon(icon);
+        }
+    }
+    return picture;
 }
 
-inline void CheckLabel(const QLabel* label, QList<CutText>& cuts) {
-    const QString text = label->text();
-    if (text.isEmpty())
-        return;
-    const QFontMetrics metrics(label->font());
-    const QRect area = LabelTextRect(label);
-    if (!label->wordWrap()) {
-        const int need = metrics.horizontalAdvance(text);
-        if (need > area.width())
-            cuts.append({ControlPath(label), text, need, area.width()});
+// What the control draws of its content at `size`: the pixels in which its
+// paint with the content differs from its paint without, and their box.
+struct Ink {
+    QImage mask; // cut to the box
+    QRect box;
+};
+
+inline Ink InkAt(QWidget* control, QSize size) {
+    const QImage with = PaintControl(control, size, true);
+    const QImage without = PaintControl(control, size, false);
+    QImage mask(size, QImage::Format_Mono);
+    mask.fill(0);
+    QRect box;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y)) {
+                mask.setPixel(x, y, 1);
+                box |= QRect(x, y, 1, 1);
+            }
+    return {mask.copy(box), box};
+}
+
+// A label or button: painted at its own size it must draw its content as it
+// draws it with room to spare (wider, or for a wrapped label taller), where
+// nothing is cut. A wrapped label's lines must also stay off the right edge
+// of its contents, where a word too long for a line is cut.
+inline void CheckPainted(QWidget* control, const QString& text, bool wrapped,
+                         QList<CutText>& cuts) {
+    constexpr int kSpare = 400;
+    const QSize own = control->size();
+    const Ink inside = InkAt(control, own);
+    const Ink spare = InkAt(control, own + (wrapped ? QSize(0, kSpare) : QSize(kSpare, 0)));
+    if (inside.mask != spare.mask) {
+        if (wrapped)
+            cuts.append({ControlPath(control) + QStringLiteral(" (height)"), text,
+                         spare.box.height(), inside.box.height()});
+        else
+            cuts.append({ControlPath(control), text, spare.box.width(), inside.box.width()});
         return;
     }
-    // Wrapped: every word on a line of its own at most, the lines within the height.
-    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts))
-        if (const int need = metrics.horizontalAdvance(word); need > area.width())
-            cuts.append({ControlPath(label), word, need, area.width()});
-    const QRect lines = metrics.boundingRect(QRect(area.topLeft(), QSize(area.width(), 100000)),
-                                             int(label->alignment()) | Qt::TextWordWrap, text);
-    if (lines.height() > area.height())
-        cuts.append({ControlPath(label) + QStringLiteral(" (height)"), text, lines.height(),
-                     area.height()});
+    const int edge = control->contentsRect().right();
+    if (wrapped && spare.box.right() >= edge)
+        cuts.append({ControlPath(control), text, spare.box.right() + 1, edge});
 }
 
-inline void CheckButton(const QAbstractButton* button, QList<CutText>& cuts) {
-    const QString text = button->text();
-    if (text.isEmpty())
-        return;
-    const int need = QFontMetrics(button->font()).horizontalAdvance(text);
-    if (const int room = ButtonRoom(button); need > room)
-        cuts.append({ControlPath(button), text, need, room});
+inline void CheckLabel(QLabel* label, QList<CutText>& cuts) {
+    if (!label->text().isEmpty())
+        CheckPainted(label, label->text(), label->wordWrap(), cuts);
+}
+
+inline void CheckButton(QAbstractButton* button, QList<CutText>& cuts) {
+    if (!button->text().isEmpty())
+        CheckPainted(button, button->text(), false, cuts);
 }
 
 // The text shown in a drop-down box: its edit field, left of the arrow.
@@ -234,17 +259,17 @@ inline void CheckEntries(const QAbstractItemView* view, QList<CutText>& cuts) {
 
 // Every text-bearing control of `window` that is shown, but those in `data`
 // (controls that show the user's data, of any length, by design).
-inline QList<CutText> CutTextsIn(const QWidget* window, const QList<const QWidget*>& data = {}) {
+inline QList<CutText> CutTextsIn(QWidget* window, const QList<const QWidget*>& data = {}) {
     QList<CutText> cuts;
-    QList<const QWidget*> controls{window};
-    for (const QWidget* child : window->findChildren<QWidget*>())
+    QList<QWidget*> controls{window};
+    for (QWidget* child : window->findChildren<QWidget*>())
         controls.append(child);
-    for (const QWidget* control : controls) {
+    for (QWidget* control : controls) {
         if (!control->isVisible() || data.contains(control))
             continue;
-        if (const auto* label = qobject_cast<const QLabel*>(control))
+        if (auto* label = qobject_cast<QLabel*>(control))
             CheckLabel(label, cuts);
-        else if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        else if (auto* button = qobject_cast<QAbstractButton*>(control))
             CheckButton(button, cuts);
         else if (const auto* combo = qobject_cast<const QComboBox*>(control))
             CheckComboText(combo, cuts);

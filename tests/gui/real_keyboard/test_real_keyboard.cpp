@@ -6,10 +6,15 @@
 #include "AudioTestConfig.h"
 #include "DemoPlayer.h"
 #include "IcyServer.h"
+#include "TrayHost.h"
+#include "WaitBounds.h"
 #include "XInput.h"
 #include "audio/AudioLibrary.h"
+#include "logic/SettingsValues.h"
 #include "logic/engine/multimedia.h"
 #include "logic/equalizer/EqualizerBands.h"
+#include "windows/main/TitleStrip.h"
+#include "windows/popups/Ftraymenu.h"
 #include "windows/settings/FConfig.h"
 #include "windows/settings/TrackBar.h"
 #include "windows/small/FAddEdit.h"
@@ -17,7 +22,11 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <csignal>
 #include <functional>
+#include <unistd.h>
 
 using namespace wavelux;
 using namespace wavelux::test;
@@ -45,6 +54,7 @@ private:
     DemoPlayer& player;
     TMain* main = nullptr;
     TConfig* config = nullptr;
+    QProcess trayer;
 
     ActiveState Stream() const {
         return main->Engine().Audio().ChannelIsActive(main->Engine().StreamHandle());
@@ -113,6 +123,55 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(config));
     }
 
+    // The screen shows `window` in its middle: a patch of the X server's
+    // picture there is what the window paints.
+    static bool ShowsItsMiddle(QWidget* window) {
+        const QRect patch(window->rect().center() - QPoint(30, 8), QSize(60, 16));
+        const QPoint onScreen = XPlace(window) + patch.topLeft();
+        const QImage screen =
+            QGuiApplication::primaryScreen()
+                ->grabWindow(0, onScreen.x(), onScreen.y(), patch.width(), patch.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        const QImage own = window->grab(patch).toImage().convertToFormat(QImage::Format_RGB32);
+        return !screen.isNull() && screen == own;
+    }
+
+    bool StartTray() {
+        if (!HaveTrayHost())
+            return false;
+        if (trayer.state() != QProcess::Running && !StartTrayHost(trayer))
+            return false;
+        return QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); },
+                               bound::kWindowMs);
+    }
+
+    // Ends the player by `ending`, as its user or the session would.
+    void End(const QString& ending) {
+        if (ending == QLatin1String("close button")) {
+            QVERIFY(XClick(main->obClose));
+        } else if (ending.startsWith(QLatin1String("tray"))) {
+            QVERIFY(XClick(main->obMin));
+            QTRY_VERIFY_WITH_TIMEOUT(main->isHidden(), bound::kWindowMs);
+            QTRY_VERIFY_WITH_TIMEOUT(TrayPanelCentre() != QPoint(0, 0), bound::kWindowMs);
+            const QPoint icon = TrayPanelCentre();
+            // The icon is embedded once the tray host has laid it out: right
+            // clicks are given until its popup opens.
+            QVERIFY(QTest::qWaitFor(
+                [icon] {
+                    XDo({XMoveTo(icon), QStringLiteral("click 3")});
+                    return QTest::qWaitFor([] { return Forms::Traymenu->isVisible(); }, 1000);
+                },
+                bound::kWindowMs));
+            QVERIFY(XClick(Forms::Traymenu->Button2));
+        } else {
+            const int number = ending == QLatin1String("SIGTERM")  ? SIGTERM
+                               : ending == QLatin1String("SIGHUP") ? SIGHUP
+                                                                   : SIGINT;
+            QCOMPARE(::kill(::getpid(), number), 0);
+        }
+    }
+
     std::vector<KeyRow> Rows() {
         return {
             {"search box hidden by its button: space",
@@ -147,6 +206,12 @@ private:
                  QTRY_VERIFY(main->CompactMode);
              },
              "space", "play/pause pressed, search \"FM\", 3 rows"},
+            {"search button, then typing",
+             [this] {
+                 QVERIFY(XClick(main->obSerch));
+                 QTRY_VERIFY_WITH_TIMEOUT(main->Edit1->isVisible(), bound::kWindowMs);
+             },
+             "B e t a", "play/pause released, search \"Beta\", 1 rows"},
             {"search typed, then a click on a row: space",
              [this] {
                  SearchFor(QStringLiteral("FM"));
@@ -220,6 +285,9 @@ private:
     // Each row starts from the catalogue view, nothing playing, sound on,
     // no search, no other window.
     void Reset() {
+        // A row that failed may have left the player in the tray.
+        if (main->isHidden())
+            main->RestoreFromTray();
         for (QWidget* window :
              {static_cast<QWidget*>(config), static_cast<QWidget*>(Forms::AddEdit),
               static_cast<QWidget*>(Forms::menuchan), static_cast<QWidget*>(Forms::Menumy)})
@@ -296,23 +364,86 @@ private slots:
                  expected);
     }
 
-    // With stay-on-top on, the settings window opens over the player, Save and all.
-    void settingsOverAPlayerOnTop() {
+    // With stay-on-top on, the player's own windows open over it: the settings
+    // window by its hot key, the title popup by a right click on the title.
+    // What the screen shows in the window's middle is the window itself.
+    void windowsOverAPlayerOnTop_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("settings window") << "settings window";
+        QTest::newRow("title popup") << "title popup";
+    }
+    void windowsOverAPlayerOnTop() {
+        QFETCH(QString, window);
         Reset();
         ShowMainInFront();
         QVERIFY(XClick(main->obZakr));
-        QTRY_VERIFY(main->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QTest::qWait(300);
-        config->move(main->pos() + QPoint(40, 120));
-        OpenSettings();
-        QTest::qWait(300);
-        const bool above = XStacksAbove(config, main);
+        QTRY_VERIFY_WITH_TIMEOUT(main->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
+                                 bound::kWindowMs);
+        QWidget* over = config;
+        if (window == QLatin1String("settings window")) {
+            config->move(main->pos() + QPoint(40, 120));
+            OpenSettings();
+        } else {
+            over = Forms::Menutitle;
+            QVERIFY(XClick(main->Titles, QPoint(100, 9), 3));
+            QTRY_VERIFY_WITH_TIMEOUT(over->isVisible(), bound::kWindowMs);
+        }
+        const bool above =
+            QTest::qWaitFor([over] { return ShowsItsMiddle(over); }, bound::kWindowMs);
+        DemoPlayer::ClosePopups();
         QVERIFY(XClick(main->obZakr)); // off again for the rows after
-        QTRY_VERIFY(!main->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY2(above, "the settings window opened beneath the player");
+        QTRY_VERIFY_WITH_TIMEOUT(!main->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
+                                 bound::kWindowMs);
+        QVERIFY2(above, qPrintable(window + QStringLiteral(" opened beneath the player")));
     }
 
-    void cleanupTestCase() { player.Stop(); }
+    // Every way the player ends on purpose keeps what its close button keeps:
+    // the station played last plays again at the next start.
+    void endingKeepsTheLastStation_data() {
+        QTest::addColumn<QString>("ending");
+        for (const char* ending :
+             {"close button", "tray popup's Close", "SIGTERM", "SIGHUP", "SIGINT"})
+            QTest::newRow(ending) << QString::fromLatin1(ending);
+    }
+    void endingKeepsTheLastStation() {
+        QFETCH(QString, ending);
+        if (ending.startsWith(QLatin1String("tray")) && !StartTray())
+            QSKIP("no tray host");
+        Reset();
+        ShowMainInFront();
+        // Set-up: the last station stored is the first one, and kept.
+        const int first = player.Id(QStringLiteral("Alpha FM"));
+        const int last = player.Id(QStringLiteral("Beta FM"));
+        config->chRememberchannel->setChecked(true);
+        RegWriteBool(QStringLiteral("onrememberchan"), true);
+        RegWriteInteger(QStringLiteral("acch"), first);
+        RegWriteString(QStringLiteral("wxcha"), QStringLiteral("FChannels"));
+        const QPoint row = RowPoint(main->lChannel, Kind::Channel, last);
+        QVERIFY(XDo({XMoveTo(XPoint(main->lChannel->viewport(), row)),
+                     QStringLiteral("click --repeat 2 1")}));
+        QTRY_COMPARE_WITH_TIMEOUT(Stream(), ActiveState::Playing, bound::kOpeningMs);
+        QCOMPARE(main->ActiveChannel.id, last);
+
+        End(ending);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(!main->isVisible(), bound::kWindowMs);
+        QCOMPARE(RegReadInteger(QStringLiteral("acch"), -1), last);
+
+        player.Stop();
+        player.Start();
+        main = &player.Main();
+        config = Forms::Config;
+        QTRY_COMPARE_WITH_TIMEOUT(Stream(), ActiveState::Playing, bound::kOpeningMs);
+        QCOMPARE(main->ActiveChannel.id, last);
+        config->chRememberchannel->setChecked(false);
+        RegWriteBool(QStringLiteral("onrememberchan"), false);
+    }
+
+    void cleanupTestCase() {
+        player.Stop();
+        StopTrayHost(trayer);
+    }
 };
 
 // Every station, the user's own one too, plays from the ICY test server.

@@ -176,7 +176,7 @@ private slots:
                  QLatin1String(ProgramVersion));
         QVERIFY(store.Read(QStringLiteral("onbuffbar")));
         QCOMPARE(ModeOf(aside) & S_IFMT, type);
-        QVERIFY(planted.Untouched());
+        QVERIFY(planted.Untouched(aside));
     }
 
     void utf16SettingsAreReadAndKept() {

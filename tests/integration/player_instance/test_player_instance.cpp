@@ -1,5 +1,6 @@
 // The real player program: one per user session, the hand-over of a second
 // start, and the quit message.
+#include "WaitBounds.h"
 #include "platform/ControlChannel.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -64,27 +66,53 @@ private slots:
         QVERIFY(ini.open(QIODevice::WriteOnly)); // nothing configured: no network at all
     }
 
-    void secondStartHandsOverAndQuitSavesNothing() {
+    void secondStartHandsOver() {
         auto first = startPlayer();
         QVERIFY(first->waitForStarted());
+        QVERIFY(waitUntilListening());
+        auto second = startPlayer();
+        QVERIFY(second->waitForFinished(10000));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(first->state(), QProcess::Running);
+        QVERIFY(SendControlMessage(socketPath(), 1));
+        QVERIFY(first->waitForFinished(10000));
+        QCOMPARE(first->exitCode(), 0);
+    }
+
+    // The control channel's quit and the signals of a logout, a closed
+    // terminal and Ctrl+C end the player as its close button does: the
+    // window state is kept, and the program ends normally.
+    void endingKeepsTheWindowState_data() {
+        QTest::addColumn<int>("signalNumber"); // 0: the control channel's quit
+        QTest::newRow("control channel's quit") << 0;
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void endingKeepsTheWindowState() {
+        QFETCH(int, signalNumber);
+        QFile::remove(registryPath());
+        auto player = startPlayer();
+        QVERIFY(player->waitForStarted());
         QVERIFY(waitUntilListening());
         QFile registry(registryPath());
         QVERIFY(registry.open(QIODevice::ReadOnly));
         const QByteArray before = registry.readAll();
         registry.close();
         QVERIFY(before.contains("\"version\"=\"4.0.4\""));
-
-        auto second = startPlayer();
-        QVERIFY(second->waitForFinished(10000));
-        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second->exitCode(), 0);
-        QCOMPARE(first->state(), QProcess::Running);
-
-        QVERIFY(SendControlMessage(socketPath(), 1));
-        QVERIFY(first->waitForFinished(10000));
-        QCOMPARE(first->exitCode(), 0);
+        QVERIFY(!before.contains("\"vvol\""));
+        if (signalNumber == 0)
+            QVERIFY(SendControlMessage(socketPath(), 1));
+        else
+            QCOMPARE(::kill(pid_t(player->processId()), signalNumber), 0);
+        QVERIFY(player->waitForFinished(test::bound::kProcessMs));
+        QCOMPARE(player->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(player->exitCode(), 0);
         QVERIFY(registry.open(QIODevice::ReadOnly));
-        QCOMPARE(registry.readAll(), before); // neither start wrote the window state
+        const QByteArray after = registry.readAll();
+        QVERIFY2(after.contains("\"vvol\"=dword:") && after.contains("\"hheight\"=dword:"),
+                 after.constData());
     }
 
     void plantedFolderAtTheSocketIsTakenOver() {

@@ -301,7 +301,7 @@ void TestRegistryFile::unreadableFileIsKeptAside() {
     QVERIFY(S_ISREG(ModeOf(path)));
     QVERIFY(RegistryFile(path).Read(QStringLiteral("version")) ==
             RegValue(QStringLiteral("4.0.4")));
-    QVERIFY(planted.Untouched());
+    QVERIFY(planted.Untouched(aside));
     if (kind == "folder")
         QVERIFY(QFileInfo(aside + QStringLiteral("/inside")).isDir());
     if (!content.isEmpty())
