@@ -17,5 +17,8 @@ inline constexpr int kFileMs = 20'000;
 inline constexpr int kRequestMs = 30'000;
 // A child process started, answering or ended.
 inline constexpr int kProcessMs = 30'000;
+// Sounds that a test server makes with ffmpeg before it answers (the demo's
+// six stations at its first start).
+inline constexpr int kSoundMakingMs = 180'000;
 
 } // namespace wavelux::test::bound

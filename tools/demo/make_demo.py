@@ -57,13 +57,19 @@ def logo(work, index, name):
         return f.read()
 
 
+def stream_path(index):
+    # The player knows a favourite by its address without the last character,
+    # so the stations' addresses differ before it.
+    return "/station%d/live" % index
+
+
 def catalogue(base, english):
     def el(tag, text):
         text = str(text).replace("&", "&amp;").replace("<", "&lt;")
         return "<%s>%s</%s>" % (tag, text, tag)
     rows = []
     for i, (name, genre, country, tip, featured, _, _) in enumerate(STATIONS):
-        stream = "%s/station%d" % (base, i)
+        stream = base + stream_path(i)
         rows.append("<channel>" + "".join([
             el("title", name), el("country", country), el("genre_id", genre),
             el("desc", ("A demo station with generated sound." if english
@@ -104,9 +110,9 @@ def main():
             sounds["s%d" % i] = {"codec": "mp3", "seconds": 20, "expr": expr + rhythm, "bitrate": "128k"}
             metadata = [{"at_seconds": 40 * k, "text": latin1(("StreamTitle='%s';" % t).encode("utf-8"))}
                         for k, t in enumerate(titles * 15)]
-            routes["/station%d" % i] = {"type": "stream", "sound": "s%d" % i, "content_type": "audio/mpeg",
-                                        "metaint": 16000, "icy_br": 128, "rate": 16000, "burst": 160000,
-                                        "metadata": metadata, "headers": {"icy-name": name}}
+            routes[stream_path(i)] = {"type": "stream", "sound": "s%d" % i, "content_type": "audio/mpeg",
+                                      "metaint": 16000, "icy_br": 128, "rate": 16000, "burst": 160000,
+                                      "metadata": metadata, "headers": {"icy-name": name}}
             routes["/logos/station%d.png" % i] = {"type": "body", "content_type": "image/png",
                                                   "body": latin1(logo(work, i, name))}
         routes["/player/listradio_zip/list_russian/list_ru.zip"] = {

@@ -8,7 +8,9 @@ every request as one JSON line.
 
     icyserver.py --config routes.json [--port 0] [--log requests.jsonl] [--workdir DIR]
 
-It prints "PORT <n>" once it listens. The configuration:
+It prints "PORT <n>" once it listens and its sounds are made. Sounds are made
+with ffmpeg into the work folder, where a later run with the same folder finds
+them again. The configuration:
 
 {
   "sounds": {"tone": {"codec": "mp3", "tone": 1000, "seconds": 10, "bitrate": "128k",
@@ -53,8 +55,19 @@ import tempfile
 import threading
 import time
 
+# The exit status when the asked port cannot be had.
+PORT_TAKEN = 3
+
 LOG_LOCK = threading.Lock()
 LOG = []
+
+
+def made_before(path, recipe):
+    try:
+        with open(path + ".recipe") as f:
+            return f.read() == recipe and os.path.isfile(path)
+    except OSError:
+        return False
 
 
 def make_sound(workdir, name, sound):
@@ -65,6 +78,13 @@ def make_sound(workdir, name, sound):
         "ogg": ("ogg", ["-c:a", "libvorbis", "-f", "ogg"]),
     }[codec]
     path = os.path.join(workdir, "%s.%s" % (name, ext))
+    # A work folder kept from run to run (the demo's) spares the encoding: a
+    # sound is made again only when its description changed. The recipe is
+    # written after the sound is complete, so an interrupted run makes it anew.
+    recipe = json.dumps(sound, sort_keys=True)
+    if made_before(path, recipe):
+        with open(path, "rb") as f:
+            return f.read()
     tone = sound.get("tone", 1000)
     seconds = sound.get("seconds", 10)
     amplitude = sound.get("amplitude", 0.5)
@@ -74,8 +94,11 @@ def make_sound(workdir, name, sound):
     wave = (sound.get("expr") or "%s*sin(2*PI*%s*t)" % (amplitude, tone)).replace(",", "\\,")
     source = "aevalsrc=exprs=%s:s=%s:d=%s" % ("|".join([wave] * channels), rate, seconds)
     cmd = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source,
-           "-ar", str(rate), "-b:a", sound.get("bitrate", "128k")] + args + [path]
+           "-ar", str(rate), "-b:a", sound.get("bitrate", "128k")] + args + [path + ".part"]
     subprocess.run(cmd, check=True)
+    os.replace(path + ".part", path)
+    with open(path + ".recipe", "w") as f:
+        f.write(recipe)
     with open(path, "rb") as f:
         return f.read()
 
@@ -259,8 +282,14 @@ def main():
     with open(a.config) as f:
         config = json.load(f)
     workdir = a.workdir or tempfile.mkdtemp(prefix="icyserver-")
+    # The port is held before the sounds are made, so a chosen port cannot be
+    # taken meanwhile; requests wait in the backlog until "PORT" is printed.
+    try:
+        server = Server(("127.0.0.1", a.port), Handler)
+    except OSError as error:
+        print("cannot listen on 127.0.0.1:%d: %s" % (a.port, error.strerror), file=sys.stderr)
+        return PORT_TAKEN
     sounds = {name: make_sound(workdir, name, sound) for name, sound in config.get("sounds", {}).items()}
-    server = Server(("127.0.0.1", a.port), Handler)
     server.routes = config.get("routes", {})
     server.sounds = sounds
     server.log_path = a.log
