@@ -3,30 +3,24 @@
 #include "platform/X11Display.h"
 
 #include <QCoreApplication>
-#include <cstdlib>
-#include <memory>
 
 namespace wavelux {
 
 namespace {
 
-using Reply = std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)>;
-
 // This program's own selection of events on the root window.
 uint32_t OwnRootEvents(xcb_connection_t* connection, xcb_window_t root) {
-    const Reply attributes(xcb_get_window_attributes_reply(
-                               connection, xcb_get_window_attributes(connection, root), nullptr),
-                           &std::free);
+    const XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, root), nullptr));
     return attributes ? attributes->your_event_mask : 0;
 }
 
 // Sets this program's selection; false when the server refuses it.
 bool SelectRootEvents(xcb_connection_t* connection, xcb_window_t root, uint32_t events) {
-    xcb_generic_error_t* error = xcb_request_check(
+    const XcbReply<xcb_generic_error_t> error(xcb_request_check(
         connection,
-        xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &events));
-    std::free(error);
-    return error == nullptr;
+        xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &events)));
+    return !error;
 }
 
 } // namespace

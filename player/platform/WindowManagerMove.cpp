@@ -3,9 +3,7 @@
 #include "platform/X11Display.h"
 
 #include <QWindow>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace wavelux {
 
@@ -15,14 +13,12 @@ constexpr uint32_t kMove = 8; // _NET_WM_MOVERESIZE_MOVE
 
 // Whether the window manager lists `atom` among what it supports.
 bool Supported(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t atom) {
-    const xcb_atom_t supported = X11Atom("_NET_SUPPORTED", 14);
+    const xcb_atom_t supported = X11Atom("_NET_SUPPORTED");
     if (supported == XCB_ATOM_NONE)
         return false;
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096),
-            nullptr),
-        &std::free);
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096),
+        nullptr));
     if (!reply || reply->format != 32)
         return false;
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
@@ -40,7 +36,7 @@ bool StartWindowManagerMove(QWindow& window, QPoint pressedAt) {
     const xcb_window_t root = X11RootWindow();
     if (!connection || !root || !window.handle())
         return false;
-    const xcb_atom_t moveResize = X11Atom("_NET_WM_MOVERESIZE", 18);
+    const xcb_atom_t moveResize = X11Atom("_NET_WM_MOVERESIZE");
     if (moveResize == XCB_ATOM_NONE || !Supported(connection, root, moveResize))
         return false;
     xcb_client_message_event_t message;
