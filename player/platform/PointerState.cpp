@@ -1,5 +1,6 @@
 #include "platform/PointerState.h"
 
+#include "platform/NativePixels.h"
 #include "platform/X11Display.h"
 
 namespace wavelux {
@@ -14,7 +15,8 @@ std::optional<PointerState> QueryPointer() {
     if (!reply)
         return std::nullopt;
     constexpr uint16_t kButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
-    return PointerState{QPoint(reply->root_x, reply->root_y), (reply->mask & kButtons) != 0};
+    return PointerState{FromNativePixels(QPoint(reply->root_x, reply->root_y)),
+                        (reply->mask & kButtons) != 0};
 }
 
 } // namespace wavelux

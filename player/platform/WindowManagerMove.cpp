@@ -1,5 +1,6 @@
 #include "platform/WindowManagerMove.h"
 
+#include "platform/NativePixels.h"
 #include "platform/X11Display.h"
 
 #include <QWindow>
@@ -45,8 +46,9 @@ bool StartWindowManagerMove(QWindow& window, QPoint pressedAt) {
     message.format = 32;
     message.window = xcb_window_t(window.winId());
     message.type = moveResize;
-    message.data.data32[0] = uint32_t(pressedAt.x());
-    message.data.data32[1] = uint32_t(pressedAt.y());
+    const QPoint at = ToNativePixels(pressedAt);
+    message.data.data32[0] = uint32_t(at.x());
+    message.data.data32[1] = uint32_t(at.y());
     message.data.data32[2] = kMove;
     message.data.data32[3] = XCB_BUTTON_INDEX_1;
     message.data.data32[4] = 1; // from a normal application

@@ -80,9 +80,7 @@ bool PopupWindow::PressedOutside() {
         buttonReleased_ = true;
         return false;
     }
-    const qreal ratio = devicePixelRatioF();
-    const QRect place(frameGeometry().topLeft() * ratio, frameGeometry().size() * ratio);
-    return buttonReleased_ && isVisible() && !place.contains(pointer->at);
+    return buttonReleased_ && isVisible() && !frameGeometry().contains(pointer->at);
 }
 
 void PopupWindow::SetBackground(QRect geometry, double opacity) {
