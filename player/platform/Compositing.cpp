@@ -3,8 +3,6 @@
 #include "platform/X11Display.h"
 
 #include <QByteArray>
-#include <cstdlib>
-#include <memory>
 
 namespace wavelux {
 
@@ -13,13 +11,11 @@ bool DesktopComposites() {
     if (!connection)
         return true;
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(X11ScreenNumber());
-    const xcb_atom_t atom = X11Atom(name.constData(), int(name.size()));
+    const xcb_atom_t atom = X11Atom(name);
     if (atom == XCB_ATOM_NONE)
         return true;
-    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom),
-                                      nullptr),
-        &std::free);
+    const XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, atom), nullptr));
     return !owner || owner->owner != XCB_NONE;
 }
 

@@ -1,38 +1,36 @@
 #include "platform/DesktopPresses.h"
 
+#include "platform/NativePixels.h"
+#include "platform/PointerState.h"
 #include "platform/X11Display.h"
 
 #include <QCoreApplication>
-#include <cstdlib>
-#include <memory>
 
 namespace wavelux {
 
 namespace {
 
-using Reply = std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)>;
-
 // This program's own selection of events on the root window.
 uint32_t OwnRootEvents(xcb_connection_t* connection, xcb_window_t root) {
-    const Reply attributes(xcb_get_window_attributes_reply(
-                               connection, xcb_get_window_attributes(connection, root), nullptr),
-                           &std::free);
+    const XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, root), nullptr));
     return attributes ? attributes->your_event_mask : 0;
 }
 
 // Sets this program's selection; false when the server refuses it.
 bool SelectRootEvents(xcb_connection_t* connection, xcb_window_t root, uint32_t events) {
-    xcb_generic_error_t* error = xcb_request_check(
+    const XcbReply<xcb_generic_error_t> error(xcb_request_check(
         connection,
-        xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &events));
-    std::free(error);
-    return error == nullptr;
+        xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &events)));
+    return !error;
 }
 
 } // namespace
 
 DesktopPresses::DesktopPresses(QObject* parent)
     : QObject(parent) {
+    pointerLook_.setInterval(kPointerLookMs);
+    connect(&pointerLook_, &QTimer::timeout, this, &DesktopPresses::LookAtPointer);
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installNativeEventFilter(this);
 }
@@ -44,8 +42,17 @@ DesktopPresses::~DesktopPresses() {
 }
 
 void DesktopPresses::Listen(bool on) {
-    if (on == listening_)
-        return;
+    if (on)
+        buttonReleased_ = false;
+    if (on != listening_)
+        SelectDesktopPresses(on);
+    if (!on || !listening_)
+        pointerLook_.stop();
+    else if (!pointerLook_.isActive())
+        pointerLook_.start();
+}
+
+void DesktopPresses::SelectDesktopPresses(bool on) {
     xcb_connection_t* connection = X11Connection();
     const xcb_window_t root = X11RootWindow();
     if (!connection || !root)
@@ -59,6 +66,18 @@ void DesktopPresses::Listen(bool on) {
         listening_ = false;
 }
 
+void DesktopPresses::LookAtPointer() {
+    const std::optional<PointerState> pointer = QueryPointer();
+    if (!pointer)
+        return;
+    if (!pointer->buttonHeld) {
+        buttonReleased_ = true;
+    } else if (buttonReleased_) {
+        buttonReleased_ = false;
+        emit Pressed(pointer->at);
+    }
+}
+
 bool DesktopPresses::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (!listening_ || eventType != "xcb_generic_event_t")
         return false;
@@ -68,7 +87,9 @@ bool DesktopPresses::nativeEventFilter(const QByteArray& eventType, void* messag
     const auto* press = static_cast<const xcb_button_press_event_t*>(message);
     if (press->event != X11RootWindow())
         return false;
-    emit Pressed();
+    // The pointer's next look must not tell of this press again.
+    buttonReleased_ = false;
+    emit Pressed(FromNativePixels(QPoint(press->root_x, press->root_y)));
     return true;
 }
 

@@ -1,9 +1,7 @@
 #include "platform/PointerState.h"
 
+#include "platform/NativePixels.h"
 #include "platform/X11Display.h"
-
-#include <cstdlib>
-#include <memory>
 
 namespace wavelux {
 
@@ -12,13 +10,13 @@ std::optional<PointerState> QueryPointer() {
     const xcb_window_t root = X11RootWindow();
     if (!connection || !root)
         return std::nullopt;
-    const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
-        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr),
-        &std::free);
+    const XcbReply<xcb_query_pointer_reply_t> reply(
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr));
     if (!reply)
         return std::nullopt;
     constexpr uint16_t kButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
-    return PointerState{QPoint(reply->root_x, reply->root_y), (reply->mask & kButtons) != 0};
+    return PointerState{FromNativePixels(QPoint(reply->root_x, reply->root_y)),
+                        (reply->mask & kButtons) != 0};
 }
 
 } // namespace wavelux

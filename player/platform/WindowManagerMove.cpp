@@ -1,11 +1,10 @@
 #include "platform/WindowManagerMove.h"
 
+#include "platform/NativePixels.h"
 #include "platform/X11Display.h"
 
 #include <QWindow>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace wavelux {
 
@@ -15,14 +14,12 @@ constexpr uint32_t kMove = 8; // _NET_WM_MOVERESIZE_MOVE
 
 // Whether the window manager lists `atom` among what it supports.
 bool Supported(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t atom) {
-    const xcb_atom_t supported = X11Atom("_NET_SUPPORTED", 14);
+    const xcb_atom_t supported = X11Atom("_NET_SUPPORTED");
     if (supported == XCB_ATOM_NONE)
         return false;
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096),
-            nullptr),
-        &std::free);
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096),
+        nullptr));
     if (!reply || reply->format != 32)
         return false;
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
@@ -40,7 +37,7 @@ bool StartWindowManagerMove(QWindow& window, QPoint pressedAt) {
     const xcb_window_t root = X11RootWindow();
     if (!connection || !root || !window.handle())
         return false;
-    const xcb_atom_t moveResize = X11Atom("_NET_WM_MOVERESIZE", 18);
+    const xcb_atom_t moveResize = X11Atom("_NET_WM_MOVERESIZE");
     if (moveResize == XCB_ATOM_NONE || !Supported(connection, root, moveResize))
         return false;
     xcb_client_message_event_t message;
@@ -49,8 +46,9 @@ bool StartWindowManagerMove(QWindow& window, QPoint pressedAt) {
     message.format = 32;
     message.window = xcb_window_t(window.winId());
     message.type = moveResize;
-    message.data.data32[0] = uint32_t(pressedAt.x());
-    message.data.data32[1] = uint32_t(pressedAt.y());
+    const QPoint at = ToNativePixels(pressedAt);
+    message.data.data32[0] = uint32_t(at.x());
+    message.data.data32[1] = uint32_t(at.y());
     message.data.data32[2] = kMove;
     message.data.data32[3] = XCB_BUTTON_INDEX_1;
     message.data.data32[4] = 1; // from a normal application

@@ -7,7 +7,7 @@ class QWindow;
 namespace wavelux {
 
 // Hands a drag of `window` to the X window manager as one that began at
-// `pressedAt` (screen, device pixels): the manager then moves the window by
+// `pressedAt` (on the screen, in Qt's pixels): the manager then moves the window by
 // the pointer's whole way since the press, so the grabbed point stays under
 // the pointer even though the drag was recognised only some pixels later.
 // Qt's own request names the pointer's place at the time of the call instead.

@@ -2,8 +2,6 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
-#include <cstdlib>
-#include <memory>
 
 namespace wavelux {
 
@@ -29,14 +27,12 @@ xcb_window_t X11RootWindow() {
     return screen.rem > 0 ? screen.data->root : 0;
 }
 
-xcb_atom_t X11Atom(const char* name, int length) {
+xcb_atom_t X11Atom(QByteArrayView name) {
     xcb_connection_t* connection = X11Connection();
     if (!connection)
         return XCB_ATOM_NONE;
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(length), name),
-                              nullptr),
-        &std::free);
+    const XcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.data()), nullptr));
     return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 

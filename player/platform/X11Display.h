@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <xcb/xcb.h>
 
 namespace wavelux {
@@ -11,8 +14,14 @@ namespace wavelux {
 xcb_connection_t* X11Connection();
 xcb_window_t X11RootWindow();
 // The atom of `name`, XCB_ATOM_NONE when it cannot be had.
-xcb_atom_t X11Atom(const char* name, int length);
+xcb_atom_t X11Atom(QByteArrayView name);
 // The screen of the X display name ":0.1" is 1; without one it is 0.
 int X11ScreenNumber();
+
+// A reply (or error) that xcb hands over to be freed with free().
+struct XcbFree {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T> using XcbReply = std::unique_ptr<T, XcbFree>;
 
 } // namespace wavelux

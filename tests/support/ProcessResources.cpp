@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <unistd.h>
 
 namespace wavelux::test {
@@ -39,6 +40,47 @@ QStringList DescriptorTargets() {
     for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
         targets << fd + " " + QString::fromLocal8Bit(ReadLink(fds.filePath(fd)));
     return targets;
+}
+
+long long CpuTicks(const QString& statPath) {
+    QFile file(statPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = file.readAll();
+    // The command name may hold blanks: fields are counted after its ')'.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return fields[11].toLongLong() + fields[12].toLongLong();
+}
+
+long long ContextSwitches(qint64 pid) {
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty())
+        return -1;
+    long long switches = 0;
+    for (const QString& thread : threads) {
+        const QByteArray status =
+            QFile::encodeName(tasks + u'/' + thread + QStringLiteral("/status"));
+        for (const char* name : {"voluntary_ctxt_switches", "nonvoluntary_ctxt_switches"})
+            switches += std::max(0LL, (long long)(ProcFigureKiB(status.constData(), name)));
+    }
+    return switches;
+}
+
+qint64 XServerPid() {
+    const QByteArray display = qgetenv("DISPLAY");
+    const int colon = display.indexOf(':');
+    if (colon < 0)
+        return -1;
+    const QByteArray number = display.mid(colon + 1).split('.').value(0);
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(QString::fromLatin1(number)));
+    if (!lock.open(QIODevice::ReadOnly))
+        return -1;
+    bool ok = false;
+    const qint64 pid = lock.readAll().trimmed().toLongLong(&ok);
+    return ok ? pid : -1;
 }
 
 ProcessResources CurrentResources() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 
 namespace wavelux::test {
@@ -18,5 +19,15 @@ QStringList DescriptorTargets();
 
 // A "Name:   1234 kB" figure of a /proc file, in KiB; -1 when absent.
 double ProcFigureKiB(const char* path, const QByteArray& name);
+
+// utime + stime of a /proc stat file (a process's, threads that ended
+// included, or one thread's), in clock ticks; -1 when it cannot be read.
+long long CpuTicks(const QString& statPath);
+// How often the threads of `pid` alive now gave up or lost the processor, the
+// wake-ups of an idle program; -1 when it is gone.
+long long ContextSwitches(qint64 pid);
+// The X server of DISPLAY: the process named in the display's lock file; -1
+// when it cannot be told.
+qint64 XServerPid();
 
 } // namespace wavelux::test

@@ -78,9 +78,8 @@ bool BorderlessWindow::eventFilter(QObject* watched, QEvent* event) {
             // The window manager counts the move from the press, so the way
             // the pointer came before the drag was recognised is not lost.
             QWindow* handle = windowHandle();
-            const qreal ratio = devicePixelRatioF();
-            if (handle && (StartWindowManagerMove(*handle, pressedAt_ * ratio) ||
-                           handle->startSystemMove())) {
+            if (handle &&
+                (StartWindowManagerMove(*handle, pressedAt_) || handle->startSystemMove())) {
                 drag_ = Drag::None;
                 return true;
             }

@@ -2,7 +2,6 @@
 
 #include "platform/Compositing.h"
 #include "platform/DesktopPresses.h"
-#include "platform/PointerState.h"
 #include "windows/common/StyleBook.h"
 
 #include <QCursor>
@@ -16,7 +15,11 @@ PopupWindow::PopupWindow(const char* formName, QSize size, bool stayOnTop)
                        Qt::Tool | (stayOnTop ? Qt::WindowStaysOnTopHint : Qt::WindowFlags())) {
     resize(size);
     Rectangle1 = new QFrame(this);
-    connect(&desktopPresses_, &DesktopPresses::Pressed, this, [this] { PopupActive = false; });
+    // Where no window manager runs, a press off the popup moves no foreground.
+    connect(&desktopPresses_, &DesktopPresses::Pressed, this, [this](QPoint at) {
+        if (!frameGeometry().contains(at))
+            PopupActive = false;
+    });
     Timer1.setInterval(1);
     connect(&Timer1, &QTimer::timeout, this, &PopupWindow::Timer1Timer);
 }
@@ -33,8 +36,6 @@ void PopupWindow::PopUp() {
     activateWindow();
     PopupActive = true;
     hadForeground_ = false;
-    // The press that opened the popup may still be held: only a later one counts.
-    buttonReleased_ = false;
     desktopPresses_.Listen(true);
     sinceOpened_.start();
     Timer1.start();
@@ -56,33 +57,12 @@ void PopupWindow::Timer1Timer() {
         Timer1.stop();
         return;
     }
-    if (PressedOutside()) {
-        PopupActive = false;
-        return;
-    }
     if (HoldsForeground()) {
         hadForeground_ = true;
         return;
     }
     if (hadForeground_ || !isVisible() || sinceOpened_.elapsed() >= kForegroundGraceMs)
         PopupActive = false;
-}
-
-// A press on another program's window takes no foreground where no window
-// manager runs, and reaches no window of this program: the X server is asked
-// whether a button is held off the popup. (A press on the bare desktop is
-// told by DesktopPresses, quick clicks too.)
-bool PopupWindow::PressedOutside() {
-    const std::optional<PointerState> pointer = QueryPointer();
-    if (!pointer)
-        return false;
-    if (!pointer->buttonHeld) {
-        buttonReleased_ = true;
-        return false;
-    }
-    const qreal ratio = devicePixelRatioF();
-    const QRect place(frameGeometry().topLeft() * ratio, frameGeometry().size() * ratio);
-    return buttonReleased_ && isVisible() && !place.contains(pointer->at);
 }
 
 void PopupWindow::SetBackground(QRect geometry, double opacity) {

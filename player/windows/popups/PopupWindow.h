@@ -64,13 +64,10 @@ private:
     // never gives it counts as refused after this long.
     static constexpr int kForegroundGraceMs = 500;
 
-    // A button pressed anew while the pointer is off the popup.
-    bool PressedOutside();
     // The background's look, translucent or drawn as it shows over the player.
     const char* BackgroundLook(bool composited) const;
 
     bool hadForeground_ = false;
-    bool buttonReleased_ = false;
     DesktopPresses desktopPresses_;
     QElapsedTimer sinceOpened_;
     double backgroundOpacity_ = 0.8;

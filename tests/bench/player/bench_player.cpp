@@ -23,6 +23,7 @@
 #include "IcyServer.h"
 #include "LoopbackHttpServer.h"
 #include "PrivateUser.h"
+#include "ProcessResources.h"
 #include "logic/SettingsValues.h"
 
 #include <QCommandLineParser>
@@ -55,19 +56,6 @@ const char* kMusic = "0.25*sin(2*PI*(440+110*floor(mod(t*2,4)))*t)*exp(-4*mod(t,
                      "+0.04*sin(2*PI*3600*t)*exp(-6*mod(t+0.125,0.5))";
 const char* kTitle = "StreamTitle='Bench Artist - A Title Long Enough To Run Across The Strip';";
 
-// utime + stime of a /proc stat file, in clock ticks; -1 when it cannot be read.
-long long StatTicks(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = file.readAll();
-    // The command name may hold blanks: fields are counted after its ')'.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return fields[11].toLongLong() + fields[12].toLongLong();
-}
-
 struct Sample {
     long long process = 0, mainThread = 0, threads = 0, xServer = 0, gst = 0;
 };
@@ -75,27 +63,14 @@ struct Sample {
 Sample Take(qint64 player, qint64 xServer, qint64 gst) {
     Sample s;
     const QString base = QStringLiteral("/proc/%1").arg(player);
-    s.process = StatTicks(base + QStringLiteral("/stat"));
-    s.mainThread = StatTicks(QStringLiteral("%1/task/%2/stat").arg(base).arg(player));
+    s.process = CpuTicks(base + QStringLiteral("/stat"));
+    s.mainThread = CpuTicks(QStringLiteral("%1/task/%2/stat").arg(base).arg(player));
     for (const QString& task :
          QDir(base + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        s.threads += std::max(0LL, StatTicks(QStringLiteral("%1/task/%2/stat").arg(base, task)));
-    s.xServer = xServer > 0 ? StatTicks(QStringLiteral("/proc/%1/stat").arg(xServer)) : -1;
-    s.gst = StatTicks(QStringLiteral("/proc/%1/stat").arg(gst));
+        s.threads += std::max(0LL, CpuTicks(QStringLiteral("%1/task/%2/stat").arg(base, task)));
+    s.xServer = xServer > 0 ? CpuTicks(QStringLiteral("/proc/%1/stat").arg(xServer)) : -1;
+    s.gst = CpuTicks(QStringLiteral("/proc/%1/stat").arg(gst));
     return s;
-}
-
-// The X server: the process named in the display's lock file.
-qint64 XServerPid() {
-    const QByteArray display = qgetenv("DISPLAY");
-    const int colon = display.indexOf(':');
-    if (colon < 0)
-        return -1;
-    const QByteArray number = display.mid(colon + 1).split('.').value(0);
-    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(QString::fromLatin1(number)));
-    if (!lock.open(QIODevice::ReadOnly))
-        return -1;
-    return lock.readAll().trimmed().toLongLong();
 }
 
 QString Xdotool(const QStringList& arguments) {

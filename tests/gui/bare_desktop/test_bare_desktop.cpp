@@ -1,10 +1,12 @@
 // The player on a plain X server of its own, with no window manager: nothing
-// moves the foreground when the bare desktop is clicked, yet a row popup opened
-// with the real pointer closes at a click anywhere off it.
+// moves the foreground when the bare desktop or another program's window is
+// clicked, yet a row popup opened with the real pointer closes at a click
+// anywhere off it.
 #include "BareXServer.h"
 #include "DemoPlayer.h"
 #include "XInput.h"
 
+#include <QProcess>
 #include <QScreen>
 
 using namespace wavelux;
@@ -33,6 +35,8 @@ private slots:
                                           << "closed";
         QTest::newRow("the player window") << "player"
                                            << "closed";
+        QTest::newRow("another program's window") << "other"
+                                                  << "closed";
         QTest::newRow("the popup's own background") << "popup"
                                                     << "open";
     }
@@ -41,6 +45,21 @@ private slots:
         QFETCH(QString, expected);
         TMain& main = player.Main();
         Tmenuchan& popup = *Forms::menuchan;
+        // A press on another program's window reaches no window of the player.
+        QProcess other;
+        QString otherWindow;
+        if (where == QLatin1String("other")) {
+            other.start(QStringLiteral("xmessage"),
+                        {QStringLiteral("-geometry"), QStringLiteral("+20+20"),
+                         QStringLiteral("another program")});
+            QVERIFY(other.waitForStarted());
+            otherWindow = XAsk({QStringLiteral("search"), QStringLiteral("--sync"),
+                                QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                                QStringLiteral("Xmessage")})
+                              .section(u'\n', 0, 0)
+                              .trimmed();
+            QVERIFY(!otherWindow.isEmpty());
+        }
         const int row = ListRowOf(main.lChannel, StationListModel::Kind::Channel, 0);
         QVERIFY(XClick(main.lChannel->viewport(), ListRowPoint(main.lChannel, row), 3));
         QTRY_VERIFY(popup.isVisible());
@@ -49,6 +68,11 @@ private slots:
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
             QVERIFY(
                 XDo({XMoveTo(screen.bottomRight() - QPoint(40, 40)), QStringLiteral("click 1")}));
+        } else if (where == QLatin1String("other")) {
+            // On its text, held as long as a person's click.
+            QVERIFY(XDo({QStringLiteral("mousemove --window %1 10 8").arg(otherWindow)}));
+            QVERIFY(XDo({QStringLiteral("mousedown 1")}, 150));
+            QVERIFY(XDo({QStringLiteral("mouseup 1")}));
         } else if (where == QLatin1String("player")) {
             QVERIFY(XClick(main.bgTop, QPoint(150, 10)));
         } else {
@@ -59,6 +83,8 @@ private slots:
         const QString outcome =
             popup.isVisible() ? QStringLiteral("open") : QStringLiteral("closed");
         popup.ClosePopup();
+        other.kill();
+        other.waitForFinished();
         QTest::qWait(100);
         QCOMPARE(outcome, expected);
     }
