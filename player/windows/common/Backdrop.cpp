@@ -8,6 +8,27 @@
 
 namespace wavelux {
 
+namespace {
+
+// Whether a shown widget stacked above `owner` in its window (a later sibling
+// of it or of one of its parents) lies over part of it.
+bool CoveredFromAbove(const QWidget& owner) {
+    const QWidget* top = owner.window();
+    const QRect area(owner.mapTo(top, QPoint()), owner.size());
+    for (const QWidget* widget = &owner; widget != top; widget = widget->parentWidget()) {
+        const QObjectList& siblings = widget->parentWidget()->children();
+        for (qsizetype at = siblings.indexOf(widget) + 1; at < siblings.size(); ++at) {
+            const auto* sibling = qobject_cast<const QWidget*>(siblings[at]);
+            if (sibling && sibling->isVisible() && !sibling->isWindow() &&
+                QRect(sibling->mapTo(top, QPoint()), sibling->size()).intersects(area))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 Backdrop::Backdrop(QWidget& owner)
     : QObject(&owner)
     , owner_(owner) {}
@@ -17,7 +38,9 @@ void Backdrop::Refresh() {
     // owner hears of a new screen.
     if (Held() && picture_.deviceIndependentSize().toSize() != owner_.size())
         Drop();
-    if (Held() || !owner_.isVisible() || owner_.size().isEmpty())
+    // A widget above the owner (a hint) would be drawn into the picture and
+    // stay there after it has gone.
+    if (Held() || !owner_.isVisible() || owner_.size().isEmpty() || CoveredFromAbove(owner_))
         return;
     Watch();
     QWidget* top = owner_.window();

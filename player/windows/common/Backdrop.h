@@ -13,14 +13,14 @@ namespace wavelux {
 
 // What the window draws beneath a widget, kept as a picture: while it is held
 // the widget paints opaque, so that its frames repaint none of its parents.
-// Widgets stacked above the owner would be taken into the picture too: it is
-// for owners with nothing above them. Main thread only.
+// The picture is taken only while no widget stacked above the owner lies over
+// it; until then the window draws beneath the owner as usual. Main thread only.
 class Backdrop : public QObject {
 public:
     explicit Backdrop(QWidget& owner);
 
-    // Takes the picture when it is missing and the owner can be seen; called
-    // outside painting, since it draws the window.
+    // Takes the picture when it is missing and the owner can be seen and lies
+    // bare; called outside painting, since it draws the window.
     void Refresh();
     // Lets the window draw beneath the owner again, until the next Refresh.
     void Drop();

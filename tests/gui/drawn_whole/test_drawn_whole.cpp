@@ -3,14 +3,22 @@
 // colour they have over the player (their inside and their outline); the
 // volume knob whole in the full and the compact window; the settings
 // window's check boxes with their framed box, ticked or not; its tabs with
-// nothing before their text. Windows are opened with real input: the popups
-// with the X server's pointer (xdotool), the rest through their windows.
+// nothing before their text; nothing left of a hint where the window was
+// drawn anew beneath it. Windows are opened with real input: the popups and
+// hints with the X server's pointer (xdotool), the rest through their windows.
+#include "AudioTestConfig.h"
 #include "DemoPlayer.h"
+#include "IcyServer.h"
 #include "TrayHost.h"
+#include "WaitBounds.h"
+#include "XInput.h"
+#include "audio/AudioLibrary.h"
 #include "windows/main/TitleStrip.h"
+#include "windows/popups/HintPopups.h"
 #include "windows/settings/FConfig.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QProcess>
@@ -74,6 +82,51 @@ bool Light(QRgb colour) {
     return qRed(colour) >= kLightest && qGreen(colour) >= kLightest && qBlue(colour) >= kLightest;
 }
 
+// What the X server shows of `area` of the screen.
+QImage ShownAt(const QRect& area) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// What the X server shows of `area` once it has stayed the same for a few of
+// the spectrum's frames (it paints every 50 ms), or after the bound.
+QImage SettledAt(const QRect& area) {
+    constexpr int kStillMs = 300;
+    QImage shown = ShownAt(area);
+    QElapsedTimer still;
+    still.start();
+    (void)QTest::qWaitFor(
+        [&] {
+            QImage now = ShownAt(area);
+            if (now != shown) {
+                shown = std::move(now);
+                still.restart();
+            }
+            return still.elapsed() >= kStillMs;
+        },
+        bound::kWindowMs);
+    return shown;
+}
+
+// The pixels where `after` shows other than `before`, `origin` being the
+// window coordinates of their top-left pixel.
+QStringList Changed(const QImage& before, const QImage& after, QPoint origin) {
+    QStringList changed;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x) {
+            const QRgb was = before.pixel(x, y);
+            const QRgb is = after.pixel(x, y);
+            if (Distance(was, is) > 8)
+                changed << QStringLiteral("%1,%2 %3 before, %4 after")
+                               .arg(origin.x() + x)
+                               .arg(origin.y() + y)
+                               .arg(Rgb(was), Rgb(is));
+        }
+    return changed;
+}
+
 } // namespace
 
 class DrawnWholeTest : public QObject {
@@ -88,6 +141,7 @@ private:
     TMain* main = nullptr;
     TConfig* config = nullptr;
     QProcess trayer;
+    std::unique_ptr<IcyServer> streams;
 
     // Where a person right-clicks to open the popup named by `opener`, on
     // the screen; the rows are their lists' last, so the popup lies over the
@@ -136,6 +190,25 @@ private:
         option.initFrom(box);
         option.text = box->text();
         return box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    }
+    // Set-up: the station `id` plays a tone from the test server, low enough
+    // that the spectrum's bars stay at its bottom.
+    void PlayLowTone(int id) {
+        if (!streams) {
+            const QJsonObject sounds{{"low", Sound("mp3", 150, 8, 0.3)}};
+            const QJsonObject routes{{"/low", Stream("low", "audio/mpeg", {{"icy_br", 128}})}};
+            streams = std::make_unique<IcyServer>(Config(sounds, routes), IcyServerScript());
+        }
+        QVERIFY(streams->ok());
+        QVERIFY(id >= 0);
+        FChannels& station = main->c_channels[size_t(id)];
+        station.data.hi = station.data.med = station.data.low = streams->url("/low").toUtf8();
+        if (main->Engine().Audio().ChannelIsActive(main->Engine().StreamHandle()) !=
+            ActiveState::Playing)
+            main->playchan(id, main->CurrentQuality);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            main->Engine().Audio().ChannelIsActive(main->Engine().StreamHandle()),
+            ActiveState::Playing, bound::kOpeningMs);
     }
     void ShowSettingsPage(QAbstractButton* tab) {
         if (!config->isVisible())
@@ -414,6 +487,67 @@ private slots:
             }
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 6).join(QStringLiteral("; "))));
+    }
+
+    // The window is made taller while the hint of a button of the bar shows
+    // over the top of the playing spectrum; once the hint has gone, the part
+    // of the bar where it lay (below the moving title) shows what it showed
+    // before. The pointer rests on the button, as a person's does when the
+    // window is sized with the keyboard.
+    void nothingLeftOfAHint_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("compact button") << "obMinimiz";
+        QTest::newRow("quality button") << "hitqulity";
+    }
+    void nothingLeftOfAHint() {
+        QFETCH(QString, button);
+        auto* hinted = main->findChild<QPushButton*>(button);
+        QVERIFY(hinted);
+        PlayLowTone(player.Id(QStringLiteral("Deep Bass")));
+        if (QTest::currentTestFailed())
+            return;
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        const QSize size = main->size();
+        const int taller = size.height() == 550 ? 600 : 550;
+        QVERIFY(XDo({XMoveTo(XPoint(main->panChannel))}));
+        const QPoint place = XPlace(main);
+        // The bar below the moving title.
+        const int belowTitle = main->Titles->mapTo(main, QPoint(0, main->Titles->height())).y();
+        const int barEnd = main->barpanel->mapTo(main, QPoint(0, main->barpanel->height())).y();
+        const QRect bar(0, belowTitle, main->width(), barEnd - belowTitle);
+        const QImage before = SettledAt(bar.translated(place));
+
+        HintRectangle* hint = HintRect();
+        QVERIFY(XDo({XMoveTo(XPoint(hinted))}));
+        QTRY_VERIFY_WITH_TIMEOUT(hint->isVisible(), bound::kWindowMs);
+        const QRect area = hint->geometry().adjusted(-2, 0, 2, 2) & bar;
+        QVERIFY(area.height() > 4);
+        QVERIFY(XDo({QStringLiteral("windowsize %1 %2 %3")
+                         .arg(XWindowOf(main))
+                         .arg(size.width())
+                         .arg(taller)}));
+        QTRY_COMPARE_WITH_TIMEOUT(main->height(), taller, bound::kWindowMs);
+        // The hint goes when its time is up.
+        QVERIFY(hint->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!hint->isVisible(), bound::kWindowMs);
+        QStringList changed;
+        const bool clean = QTest::qWaitFor(
+            [&] {
+                changed = Changed(before.copy(area.translated(-bar.topLeft())),
+                                  ShownAt(area.translated(place)), area.topLeft());
+                return changed.isEmpty();
+            },
+            bound::kWindowMs);
+        QVERIFY(XDo({XMoveTo(XPoint(main->panChannel))}));
+        main->resize(size); // set-up of the next rows
+        QVERIFY2(clean, qPrintable(QStringLiteral("%1 pixels of %2,%3 %4x%5 changed: ")
+                                       .arg(changed.size())
+                                       .arg(area.x())
+                                       .arg(area.y())
+                                       .arg(area.width())
+                                       .arg(area.height()) +
+                                   changed.mid(0, 6).join(QStringLiteral("; "))));
     }
 
     void cleanupTestCase() {
