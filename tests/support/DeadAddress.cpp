@@ -1,15 +1,34 @@
 #include "DeadAddress.h"
 
+#include "WaitBounds.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QTcpServer>
 #include <QThread>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace wavelux::test {
+
+namespace {
+
+// Whether the kernel drops the next connect to `listener`: its queue of
+// connections not yet accepted holds more than its limit. For a listening
+// socket TCP_INFO gives that queue's length and limit.
+bool QueueFull(int listener) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    return ::getsockopt(listener, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+           info.tcpi_state == TCP_LISTEN && info.tcpi_unacked > info.tcpi_sacked;
+}
+
+} // namespace
 
 QString DeadLoopbackAddress() {
     // A port just handed out and freed again is one that nobody serves.
@@ -40,7 +59,12 @@ StalledConnectPort::StalledConnectPort() {
             errno != EINPROGRESS)
             return;
     }
-    QThread::msleep(100); // the handshakes that can complete have completed
+    const QDeadlineTimer deadline(bound::kRequestMs);
+    while (!QueueFull(listener_)) {
+        if (deadline.hasExpired())
+            return;
+        QThread::msleep(5);
+    }
     port_ = ntohs(address.sin_port);
 }
 
@@ -49,6 +73,22 @@ StalledConnectPort::~StalledConnectPort() {
         ::close(filler);
     if (listener_ >= 0)
         ::close(listener_);
+}
+
+int StalledConnectPort::pendingConnects() const {
+    // Lines of /proc/net/tcp: "sl local_address rem_address st ...", addresses
+    // as hex "address:port", state 02 for SYN_SENT.
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (port_ == 0 || !table.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray remote = ':' + QByteArray::number(port_, 16).toUpper().rightJustified(4, '0');
+    int pending = 0;
+    table.readLine(); // the heading
+    while (!table.atEnd()) {
+        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
+        pending += fields.size() > 3 && fields[2].endsWith(remote) && fields[3] == "02";
+    }
+    return pending;
 }
 
 QString StalledConnectPort::address() const {

@@ -20,6 +20,9 @@ public:
 
     bool ok() const { return port_ > 0; }
     QString address() const; // "http://127.0.0.1:<port>/stalled"
+    // Connects to this port still waiting for their handshake, the fillers'
+    // among them (-1 when the kernel's table cannot be read).
+    int pendingConnects() const;
 
 private:
     int listener_ = -1;

@@ -1,5 +1,8 @@
 #include "IcyServer.h"
 
+#include "WaitBounds.h"
+
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTcpServer>
@@ -16,9 +19,11 @@ IcyServer::IcyServer(const QJsonObject& config, const QString& script) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start("python3", {script, "--config", configPath, "--log",
                                dir_.filePath("requests.jsonl"), "--workdir", dir_.path()});
-    if (!process_.waitForStarted(10000))
+    if (!process_.waitForStarted(bound::kProcessMs))
         return;
-    while (process_.waitForReadyRead(60000)) {
+    // It makes its sounds with ffmpeg, then says where it listens.
+    const QDeadlineTimer deadline(bound::kProcessMs);
+    while (process_.waitForReadyRead(int(deadline.remainingTime()))) {
         while (process_.canReadLine()) {
             const QByteArray line = process_.readLine().trimmed();
             if (line.startsWith("PORT ")) {
@@ -31,7 +36,7 @@ IcyServer::IcyServer(const QJsonObject& config, const QString& script) {
 
 IcyServer::~IcyServer() {
     process_.kill();
-    process_.waitForFinished(5000);
+    process_.waitForFinished(bound::kProcessMs);
 }
 
 QString IcyServer::url(const QString& path) const {

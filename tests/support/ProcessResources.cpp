@@ -83,6 +83,22 @@ qint64 XServerPid() {
     return ok ? pid : -1;
 }
 
+QStringList ThreadNames() {
+    const QString main = QString::number(::getpid());
+    QStringList tasks =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    tasks.removeOne(main);
+    tasks.prepend(main);
+    QStringList names;
+    for (const QString& task : tasks) {
+        // A thread that has ended meanwhile is left out.
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromLocal8Bit(comm.readAll().trimmed());
+    }
+    return names;
+}
+
 ProcessResources CurrentResources() {
     ProcessResources r;
     // The listing's own descriptor is among the entries every time alike.

@@ -16,6 +16,9 @@ struct ProcessResources {
 ProcessResources CurrentResources();
 // What each open descriptor refers to ("socket:[123]", a path ...), for reports.
 QStringList DescriptorTargets();
+// The name of each of this process's threads, the main thread's first. A
+// thread keeps the program's name unless it was given one of its own.
+QStringList ThreadNames();
 
 // A "Name:   1234 kB" figure of a /proc file, in KiB; -1 when absent.
 double ProcFigureKiB(const char* path, const QByteArray& name);

@@ -2,6 +2,7 @@
 // that answer audio, header names in any case, a metadata flood.
 #include "AudioTestConfig.h"
 #include "IcyServer.h"
+#include "WaitBounds.h"
 #include "audio/AudioLibrary.h"
 
 #include <QElapsedTimer>
@@ -80,11 +81,12 @@ private slots:
 
 private:
     // A 1 kHz tone lies around bin 6 of 172 Hz each.
-    bool HearsTheTone(AudioHandle h) {
+    bool PlaysTheTone(AudioHandle h) {
         float bins[kFft256Bins];
-        return QTest::qWaitFor(
-            [&] { return audio_.ChannelGetData(h, bins, kDataFft256) == 512 && bins[6] > 0.1f; },
-            3000);
+        return audio_.ChannelGetData(h, bins, kDataFft256) == 512 && bins[6] > 0.1f;
+    }
+    bool HearsTheTone(AudioHandle h) {
+        return QTest::qWaitFor([&] { return PlaysTheTone(h); }, bound::kOpeningMs);
     }
 
     std::unique_ptr<IcyServer> server_;
@@ -157,7 +159,7 @@ void TestAudioHostile::headerNamesInAnyCase() {
     // The title is split out of the sound, so it is known and the tone is clean.
     QTRY_COMPARE_WITH_TIMEOUT(
         QString::fromStdString(audio_.ChannelGetTags(h, TagType::Meta).value_or("")),
-        QStringLiteral("StreamTitle='Capital';"), 3000);
+        QStringLiteral("StreamTitle='Capital';"), bound::kOpeningMs);
     QVERIFY(HearsTheTone(h));
     QCOMPARE(audio_.ChannelIsActive(h), ActiveState::Playing);
     QVERIFY(audio_.StreamFree(h));
@@ -170,7 +172,7 @@ void TestAudioHostile::metadataFloodStaysBounded() {
         audio_.StreamCreateURL(server_->url("/mp3").toStdString(), 0, kEngineFlags, nullptr);
     QVERIFY(warm);
     QVERIFY(audio_.ChannelPlay(warm));
-    QTest::qWait(500);
+    QVERIFY(HearsTheTone(warm));
     QVERIFY(audio_.StreamFree(warm));
     const qint64 before = ResidentBytes();
 
@@ -189,12 +191,16 @@ void TestAudioHostile::metadataFloodStaysBounded() {
             QTest::qWait(50);
         }
         peak = std::max(peak, ResidentBytes());
+        return done();
     };
     // Paused after the first frames, the download fills the whole buffer: one
     // change of title for every audio byte.
-    watch(20000, [&] { return audio_.StreamGetFilePosition(h, FilePosition::Buffer) >= buffer; });
+    QVERIFY(watch(bound::kOpeningMs,
+                  [&] { return audio_.StreamGetFilePosition(h, FilePosition::Buffer) >= buffer; }));
     QCOMPARE(audio_.StreamGetFilePosition(h, FilePosition::Buffer), buffer);
     QVERIFY(audio_.ChannelPlay(h));
+    QVERIFY(watch(bound::kOpeningMs, [&] { return PlaysTheTone(h); }));
+    // Playing, it must stay within its bound: a fixed window of watching.
     watch(2000, [] { return false; });
     const qint64 growth = peak - before;
     qInfo() << "resident before" << before / 1024 << "KiB, growth" << growth / 1024 << "KiB, buffer"

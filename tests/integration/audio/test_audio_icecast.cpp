@@ -1,8 +1,8 @@
 // A real Icecast 2 server on loopback, fed by ffmpeg as its source, with the
 // title changed through Icecast's admin interface.
+#include "WaitBounds.h"
 #include "audio/AudioLibrary.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 using namespace wavelux;
+using namespace wavelux::test;
 
 namespace {
 
@@ -75,29 +76,30 @@ void TestAudioIcecast::initTestCase() {
     QFile::setPermissions(conf.fileName(), QFile::Permissions(0x4444));
     icecast_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     icecast_.start(icecast, {"-c", conf.fileName()});
-    QVERIFY(icecast_.waitForStarted());
+    QVERIFY(icecast_.waitForStarted(bound::kProcessMs));
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             QTcpSocket s;
             s.connectToHost(QHostAddress::LocalHost, quint16(port_));
             return s.waitForConnected(200);
         }(),
-        10000);
+        bound::kProcessMs);
     source_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     source_.start("ffmpeg",
                   {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
                    "sine=frequency=1000:sample_rate=44100", "-ac", "2", "-c:a", "libmp3lame",
                    "-b:a", "128k", "-content_type", "audio/mpeg", "-f", "mp3",
                    QStringLiteral("icecast://source:srcpw@127.0.0.1:%1/live").arg(port_)});
-    QVERIFY(source_.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(adminMetadata("First - Song"), 10000);
+    QVERIFY(source_.waitForStarted(bound::kProcessMs));
+    // Icecast takes the title once ffmpeg, its source, has connected.
+    QTRY_VERIFY_WITH_TIMEOUT(adminMetadata("First - Song"), bound::kProcessMs);
 }
 
 void TestAudioIcecast::cleanupTestCase() {
     source_.terminate();
-    source_.waitForFinished(5000);
+    source_.waitForFinished(bound::kProcessMs);
     icecast_.terminate();
-    icecast_.waitForFinished(5000);
+    icecast_.waitForFinished(bound::kProcessMs);
 }
 
 bool TestAudioIcecast::adminMetadata(const QByteArray& song) {
@@ -109,11 +111,8 @@ bool TestAudioIcecast::adminMetadata(const QByteArray& song) {
              QString::fromLatin1(QUrl::toPercentEncoding(song))));
     request.setRawHeader("Authorization", "Basic " + QByteArray("admin:adminpw").toBase64());
     QNetworkReply* reply = nam.get(request);
-    QElapsedTimer t;
-    t.start();
-    while (!reply->isFinished() && t.elapsed() < 5000)
-        QTest::qWait(20);
-    const bool ok = reply->error() == QNetworkReply::NoError &&
+    const bool ok = QTest::qWaitFor([&] { return reply->isFinished(); }, bound::kRequestMs) &&
+                    reply->error() == QNetworkReply::NoError &&
                     reply->readAll().contains("Metadata update successful");
     reply->deleteLater();
     return ok;
@@ -137,14 +136,14 @@ void TestAudioIcecast::titleChangeReachesTheSync() {
     });
     QVERIFY(audio.ChannelPlay(h));
     QTRY_COMPARE_WITH_TIMEOUT(audio.ChannelGetTags(h, TagType::Meta).value_or(""),
-                              std::string("StreamTitle='First - Song';"), 10000);
+                              std::string("StreamTitle='First - Song';"), bound::kOpeningMs);
     QVERIFY(adminMetadata("Second 'quoted'"));
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             std::lock_guard lock(m);
             return !titles.empty() && titles.back() == "StreamTitle='Second 'quoted'';";
         }(),
-        15000);
+        bound::kOpeningMs);
     if (!titles.empty())
         qInfo() << QByteArray::fromStdString(titles.back()).toHex(' ');
     QCOMPARE(audio.ChannelIsActive(h), ActiveState::Playing);

@@ -1,6 +1,7 @@
 // Streams through a real HTTP proxy (tinyproxy with Basic authentication).
 #include "AudioTestConfig.h"
 #include "IcyServer.h"
+#include "WaitBounds.h"
 #include "audio/AudioLibrary.h"
 
 #include <QFile>
@@ -53,14 +54,14 @@ void TestAudioProxy::initTestCase() {
     conf.close();
     tinyproxy_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     tinyproxy_.start("tinyproxy", {"-d", "-c", conf.fileName()});
-    QVERIFY(tinyproxy_.waitForStarted());
+    QVERIFY(tinyproxy_.waitForStarted(bound::kProcessMs));
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             QTcpSocket s;
             s.connectToHost(QHostAddress::LocalHost, quint16(proxyPort_));
             return s.waitForConnected(200);
         }(),
-        10000);
+        bound::kProcessMs);
     QVERIFY(audio_.Init(-1, 44100, 0));
     audio_.SetAgent("zoraroruzirodeder");
     audio_.SetConfig(AudioConfig::NetTimeout, 3000);
@@ -71,7 +72,7 @@ void TestAudioProxy::initTestCase() {
 void TestAudioProxy::cleanupTestCase() {
     audio_.Free();
     tinyproxy_.terminate();
-    tinyproxy_.waitForFinished(5000);
+    tinyproxy_.waitForFinished(bound::kProcessMs);
 }
 
 void TestAudioProxy::proxy_data() {

@@ -3,6 +3,7 @@
 // when the stream changes its format.
 #include "AudioTestConfig.h"
 #include "IcyServer.h"
+#include "WaitBounds.h"
 #include "WavReader.h"
 #include "audio/AudioLibrary.h"
 
@@ -10,11 +11,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <thread>
 
 using namespace wavelux;
 using namespace wavelux::test;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -25,7 +24,9 @@ struct Output {
     AudioHandle stream = 0;
 
     // A WAV file holds one format: `fixed` (a rate and channel count) is the
-    // file's format for a stream that changes its own.
+    // file's format for a stream that changes its own. A paced output plays in
+    // time and writes each part as it plays it, so that its file tells what
+    // has played so far.
     Output(const QTemporaryDir& dir, const QString& name, const QString& url, bool paced,
            const QString& fixed = {}) {
         path = dir.filePath(name + ".wav");
@@ -33,7 +34,7 @@ struct Output {
             QStringLiteral("audioconvert ! %1audio/x-raw,format=S16LE%2 ! wavenc ! "
                            "filesink location=%3%4")
                 .arg(fixed.isEmpty() ? "" : "audioresample ! ", fixed.isEmpty() ? "" : "," + fixed,
-                     path, paced ? " sync=true" : "");
+                     path, paced ? " sync=true buffer-mode=unbuffered" : "");
         qputenv("WAVELUX_AUDIO_SINK", sink.toUtf8());
         audio = std::make_unique<AudioLibrary>();
         if (!audio->Init(-1, 44100, 0))
@@ -53,9 +54,16 @@ struct Output {
                     return false;
         }
         audio->ChannelPlay(stream);
-        for (int i = 0; i < 300 && audio->ChannelIsActive(stream) != ActiveState::Stopped; ++i)
-            std::this_thread::sleep_for(50ms);
-        return audio->StreamFree(stream);
+        const bool ended =
+            QTest::qWaitFor([&] { return audio->ChannelIsActive(stream) == ActiveState::Stopped; },
+                            bound::kOpeningMs);
+        return audio->StreamFree(stream) && ended;
+    }
+    // The seconds of sound the output has written so far.
+    double played() const { return ReadWav(path).seconds(); }
+    // Waits until the output has written `seconds` of sound.
+    bool playedAtLeast(double seconds) const {
+        return QTest::qWaitFor([&] { return played() >= seconds; }, bound::kOpeningMs);
     }
 };
 
@@ -158,17 +166,22 @@ void TestAudioSound::pauseKeepsThePlace() {
     Output out(dir_, "paused", server_->url("/paced"), true);
     QVERIFY(out.stream);
     QVERIFY(out.audio->ChannelPlay(out.stream));
-    std::this_thread::sleep_for(1000ms);
+    QVERIFY(out.playedAtLeast(1.0));
     QVERIFY(out.audio->ChannelPause(out.stream));
     QCOMPARE(out.audio->ChannelIsActive(out.stream), ActiveState::Paused);
-    std::this_thread::sleep_for(1500ms);
+    // Paused for 1.5 s, nothing may play: a fixed wait.
+    const double atPause = out.played();
+    QTest::qWait(1500);
+    const double afterPause = out.played();
+    QVERIFY2(afterPause - atPause < 0.1,
+             qPrintable(QStringLiteral("%1 s -> %2 s while paused").arg(atPause).arg(afterPause)));
     QVERIFY(out.audio->ChannelPlay(out.stream));
     QCOMPARE(out.audio->ChannelIsActive(out.stream), ActiveState::Playing);
-    std::this_thread::sleep_for(1000ms);
+    QVERIFY(out.playedAtLeast(2.0));
     QVERIFY(out.audio->StreamFree(out.stream));
     const WavData w = ReadWav(out.path);
-    // About 2 s of sound for 3.5 s of wall time: nothing was played or dropped while paused.
-    QVERIFY2(w.seconds() > 1.7 && w.seconds() < 2.4, qPrintable(QString::number(w.seconds())));
+    // Resumed at its place: what was held while paused comes in time, not at once.
+    QVERIFY2(w.seconds() < 2.4, qPrintable(QString::number(w.seconds())));
     QVERIFY2(w.rmsDb(0.2, w.seconds() - 0.2) > -16,
              qPrintable(QString::number(w.rmsDb(0.2, w.seconds() - 0.2))));
 }
@@ -186,14 +199,14 @@ void TestAudioSound::encoderWritesMp3() {
     QVERIFY(out.audio->ChannelSetAttribute(out.stream, ChannelAttribute::Volume, 0.1f));
     out.audio->ChannelPlay(out.stream);
     QTRY_COMPARE_WITH_TIMEOUT(int(out.audio->ChannelIsActive(out.stream)),
-                              int(ActiveState::Stopped), 10000);
+                              int(ActiveState::Stopped), bound::kOpeningMs);
     QVERIFY(out.audio->EncodeStop(out.stream));
     QVERIFY(!out.audio->EncodeStop(enc)); // already ended
     QProcess probe;
     probe.start("ffprobe",
                 {"-v", "error", "-show_entries", "format=duration,format_name:format_tags=title",
                  "-of", "default=nw=1", mp3});
-    QVERIFY(probe.waitForFinished(20000));
+    QVERIFY(probe.waitForFinished(bound::kProcessMs));
     const QString info = QString::fromUtf8(probe.readAllStandardOutput());
     QVERIFY2(info.contains("format_name=mp3"), qPrintable(info));
     QVERIFY2(info.contains("TAG:title=A-B"), qPrintable(info));
@@ -214,7 +227,7 @@ void TestAudioSound::encoderStopsWithItsStream() {
     QCOMPARE(out.audio->EncodeStart(out.stream, {"no-such-encoder-program", "-", "x"}, 0),
              AudioHandle{0});
     out.audio->ChannelPlay(out.stream);
-    std::this_thread::sleep_for(1000ms);
+    QVERIFY(out.playedAtLeast(1.0));
     QVERIFY(out.audio->StreamFree(out.stream));
     // Freed means the encoder has ended: its file is complete now.
     QVERIFY(QFileInfo(mp3).size() > 8000);
@@ -270,7 +283,8 @@ void TestAudioSound::encoderKeepsTheFirstFormat() {
     QVERIFY(audio.EncodeStart(stream, {"lame", "--alt-preset", "standard", "-", mp3.toStdString()},
                               kEncodeAutofree));
     audio.ChannelPlay(stream);
-    QTRY_COMPARE_WITH_TIMEOUT(int(audio.ChannelIsActive(stream)), int(ActiveState::Stopped), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(audio.ChannelIsActive(stream)), int(ActiveState::Stopped),
+                              bound::kOpeningMs);
     audio.EncodeStop(stream);
     const QString wav = dir_.filePath(QStringLiteral("changing%1.wav").arg(rate));
     QCOMPARE(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-i", mp3, wav}), 0);

@@ -2,6 +2,7 @@
 // (GStreamer with a clock-paced fake sink).
 #include "AudioTestConfig.h"
 #include "IcyServer.h"
+#include "WaitBounds.h"
 #include "audio/AudioLibrary.h"
 
 #include <QElapsedTimer>
@@ -148,11 +149,13 @@ void TestAudioStreams::creation() {
     QCOMPARE(h != 0, error == int(AudioError::Ok));
     if (h) {
         QVERIFY(audio_.ChannelPlay(h));
-        QTRY_COMPARE_WITH_TIMEOUT(int(audio_.ChannelIsActive(h)), int(ActiveState::Playing), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(audio_.ChannelIsActive(h)), int(ActiveState::Playing),
+                                  bound::kOpeningMs);
         float bins[kFft256Bins];
         // A 1 kHz tone lies around bin 6 of 172 Hz each.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            audio_.ChannelGetData(h, bins, kDataFft256) == 512 && bins[6] > 0.1f, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(audio_.ChannelGetData(h, bins, kDataFft256) == 512 &&
+                                     bins[6] > 0.1f,
+                                 bound::kOpeningMs);
         QVERIFY(audio_.StreamFree(h));
     }
 }
@@ -163,7 +166,7 @@ void TestAudioStreams::oneRequestPerTry() {
         QCOMPARE(
             audio_.StreamCreateURL(server_->url("/gone").toStdString(), 0, kEngineFlags, nullptr),
             AudioHandle{0});
-    QTRY_COMPARE(server_->requestsFor("/gone").size() - before, 10);
+    QTRY_COMPARE_WITH_TIMEOUT(server_->requestsFor("/gone").size() - before, 10, bound::kRequestMs);
 }
 
 void TestAudioStreams::agentAndIcyHeaderOnEveryRequest() {
@@ -252,7 +255,8 @@ void TestAudioStreams::positionsAndHeadersCallback() {
     std::uint64_t last = 0;
     QElapsedTimer t;
     t.start();
-    while (audio_.StreamGetFilePosition(h, FilePosition::Buffer) < 80000 && t.elapsed() < 10000) {
+    while (audio_.StreamGetFilePosition(h, FilePosition::Buffer) < 80000 &&
+           t.elapsed() < bound::kOpeningMs) {
         const std::uint64_t now = audio_.StreamGetFilePosition(h, FilePosition::Buffer);
         QVERIFY(now >= last);
         last = now;
@@ -260,7 +264,7 @@ void TestAudioStreams::positionsAndHeadersCallback() {
     }
     QCOMPARE(audio_.StreamGetFilePosition(h, FilePosition::Buffer), std::uint64_t{80000});
     QVERIFY(t.elapsed() > 2000); // paced at 16000 bytes/s after a 16000-byte burst
-    QTRY_COMPARE(headerCalls.load(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(headerCalls.load(), 1, bound::kRequestMs);
     {
         std::lock_guard lock(m);
         QVERIFY(QByteArray::fromStdString(headers).toLower().contains("icy-metaint: 16000"));
@@ -277,7 +281,8 @@ void TestAudioStreams::metaSyncFollowsPlayback() {
     QVERIFY(h);
     // The whole buffer (5 s, so every title) is downloaded before playback; nothing has
     // been heard but the preroll, so the first block's title is the one in effect.
-    QTRY_COMPARE(audio_.StreamGetFilePosition(h, FilePosition::Buffer), std::uint64_t{80000});
+    QTRY_COMPARE_WITH_TIMEOUT(audio_.StreamGetFilePosition(h, FilePosition::Buffer),
+                              std::uint64_t{80000}, bound::kOpeningMs);
     QCOMPARE(QByteArray::fromStdString(audio_.ChannelGetTags(h, TagType::Meta).value_or("")),
              QByteArray("StreamTitle='Rock'n'Roll \xcf\xf0\xe8';"));
     std::mutex m;
@@ -297,7 +302,7 @@ void TestAudioStreams::metaSyncFollowsPlayback() {
             std::lock_guard lock(m);
             return fired.size() >= 2;
         }(),
-        8000);
+        bound::kOpeningMs);
     std::lock_guard lock(m);
     // Audio byte 32000 plays at 2 s, byte 48000 at 3 s (128 kbps); the first block
     // (byte 16000) was in effect from the start and brings no sync.
@@ -319,7 +324,7 @@ void TestAudioStreams::autofreeAtEnd() {
     QCOMPARE(audio_.ChannelIsActive(h), ActiveState::Playing);
     // One second of sound, then the stream frees itself.
     QTRY_COMPARE_WITH_TIMEOUT(audio_.StreamGetFilePosition(h, FilePosition::End),
-                              kFilePositionFailed, 5000);
+                              kFilePositionFailed, bound::kOpeningMs);
     QCOMPARE(AudioLibrary::ErrorGetCode(), AudioError::Handle);
     QVERIFY(!audio_.StreamFree(h));
 }
@@ -350,14 +355,17 @@ void TestAudioStreams::stallRecovers() {
     std::atomic<int> syncs{0};
     audio_.ChannelSetSync(h, SyncType::Meta, 0, [&](auto, auto, auto) { ++syncs; });
     QVERIFY(audio_.ChannelPlay(h));
-    QTRY_COMPARE_WITH_TIMEOUT(int(audio_.ChannelIsActive(h)), int(ActiveState::Stalled), 6000);
-    QTRY_COMPARE_WITH_TIMEOUT(int(audio_.ChannelIsActive(h)), int(ActiveState::Playing), 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(audio_.ChannelIsActive(h)), int(ActiveState::Stalled),
+                              bound::kOpeningMs);
+    QTRY_COMPARE_WITH_TIMEOUT(int(audio_.ChannelIsActive(h)), int(ActiveState::Playing),
+                              bound::kOpeningMs);
     // The title after the stall arrives with its audio; the first was in effect from the start.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        audio_.ChannelGetTags(h, TagType::Meta).value_or("") == "StreamTitle='after';", 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(audio_.ChannelGetTags(h, TagType::Meta).value_or("") ==
+                                 "StreamTitle='after';",
+                             bound::kOpeningMs);
     // The tag is read as it arrives; its sync fires when playback reaches it.
-    QTRY_COMPARE_WITH_TIMEOUT(syncs.load(), 1, 8000);
-    QTest::qWait(300);
+    QTRY_COMPARE_WITH_TIMEOUT(syncs.load(), 1, bound::kOpeningMs);
+    QTest::qWait(300); // no second sync may follow: a fixed wait
     QCOMPARE(syncs.load(), 1);
     QVERIFY(audio_.StreamFree(h));
     audio_.SetConfig(AudioConfig::NetBuffer, 5000);

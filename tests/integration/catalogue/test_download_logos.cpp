@@ -1,6 +1,7 @@
 // The logo worker against a scripted logo server on loopback and a real cache
 // folder: the cache, its bounds, entries that are not files, huge pictures.
 #include "LoopbackHttpServer.h"
+#include "WaitBounds.h"
 #include "logic/catalogue/DownloadLogos.h"
 #include "net/HttpClient.h"
 
@@ -228,7 +229,7 @@ private slots:
             QVERIFY(QFile::link(outside, entry));
         s.server.setBody("/e.png", Picture("PNG", Qt::red));
         auto run = std::async(std::launch::async, [&] { return s.run({{0, s.url("/e.png")}}); });
-        if (run.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        if (run.wait_for(std::chrono::milliseconds(bound::kFileMs)) != std::future_status::ready) {
             // Opened for reading: a writer lets that open return.
             ::close(::open(pipe.constData(), O_WRONLY | O_NONBLOCK));
             QFAIL("the worker waits on the pipe");
@@ -294,7 +295,7 @@ private slots:
         {
             LogoWorker worker(s.options, std::make_shared<HttpClient>());
             worker.start(1, {{0, s.url("/stall.png")}});
-            QTRY_COMPARE_WITH_TIMEOUT(s.server.requests().size(), 1, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(s.server.requests().size(), 1, bound::kRequestMs);
             timer.start();
         }
         QVERIFY(timer.elapsed() < 5000); // well before the 10 s bound
@@ -329,11 +330,13 @@ private slots:
         connect(&worker, &LogoWorker::finished, &receiver,
                 [&](quint64 serial) { finished.push_back(serial); });
         worker.start(1, oldJobs);
-        QTRY_VERIFY_WITH_TIMEOUT(s.server.requests().size() >= 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.server.requests().size() >= 1, bound::kRequestMs);
         worker.start(2, newJobs);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), std::size_t(1), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), std::size_t(1), bound::kRequestMs);
         QCOMPARE(finished.at(0), 2ULL);
-        QTest::qWait(800); // the old run ends after its current download
+        // The old run ends after its current download (0.5 s) and must bring
+        // nothing more: a fixed wait.
+        QTest::qWait(800);
         QVERIFY(onMain);
         QCOMPARE(int(std::count(readySerials.begin(), readySerials.end(), 2ULL)), 1);
         QVERIFY(readySerials.size() <= 2); // the old run stopped after at most one row

@@ -4,6 +4,7 @@
 #include "AudioTestConfig.h"
 #include "DeadAddress.h"
 #include "IcyServer.h"
+#include "WaitBounds.h"
 #include "audio/AudioLibrary.h"
 #include "audio/NetworkSource.h"
 #include "logic/engine/multimedia.h"
@@ -69,7 +70,7 @@ class EngineTest : public QObject {
     std::unique_ptr<PlaybackEngine> engine;
     std::vector<Report> reports;
 
-    bool WaitForCode(int code, int timeoutMs = 8000) {
+    bool WaitForCode(int code, int timeoutMs = bound::kOpeningMs) {
         return QTest::qWaitFor(
             [&] {
                 return std::any_of(reports.begin(), reports.end(),
@@ -80,7 +81,19 @@ class EngineTest : public QObject {
     // The headers' report can come before the stream is the current one; the
     // buffering loop runs once it is.
     bool WaitForBuffering() {
-        return WaitForCode(2) && QTest::qWaitFor([&] { return engine->StreamHandle() != 0; }, 8000);
+        return WaitForCode(2) &&
+               QTest::qWaitFor([&] { return engine->StreamHandle() != 0; }, bound::kOpeningMs);
+    }
+    // The stream's 1 kHz tone reaches the output: bin 6 of 172 Hz each.
+    bool HearsTheTone() {
+        float bins[kFft256Bins];
+        return QTest::qWaitFor(
+            [&] {
+                return engine->Audio().ChannelGetData(engine->StreamHandle(), bins, kDataFft256) ==
+                           512 &&
+                       bins[6] > 0.1f;
+            },
+            bound::kOpeningMs);
     }
     int Count(int code) const {
         return int(std::count_if(reports.begin(), reports.end(),
@@ -180,17 +193,18 @@ private slots:
         engine->PlayUrl(server->url(path).toUtf8());
         const int stallLimitMs = int(std::chrono::milliseconds(NetworkSource::kStallLimit).count());
         if (title.isEmpty()) {
-            QVERIFY(WaitForCode(1, stallLimitMs + 8000));
+            QVERIFY(WaitForCode(1, stallLimitMs + bound::kOpeningMs));
             QCOMPARE(reports.back().value, qint64(AudioError::Timeout));
             QCOMPARE(Count(1), 1); // no further tries
             QCOMPARE(Count(3), 0);
             QCOMPARE(host.recordings, recordingsBefore);
             QCOMPARE(engine->StreamHandle(), AudioHandle(0));
+            // Nothing more may come, no buffering report either: a fixed wait.
             const size_t settled = reports.size();
             QTest::qWait(500);
-            QCOMPARE(reports.size(), settled); // no more buffering reports
+            QCOMPARE(reports.size(), settled);
         } else {
-            QVERIFY(WaitForCode(3, 10000));
+            QVERIFY(WaitForCode(3));
             QCOMPARE(engine->Audio().ChannelIsActive(engine->StreamHandle()), ActiveState::Playing);
             QCOMPARE(host.titleAtRecording.value_or("<none>"), title);
         }
@@ -204,7 +218,9 @@ private slots:
         engine->PlayUrl(server->url("/usual").toUtf8());
         QVERIFY(WaitForCode(3));
         QCOMPARE(host.titleAtRecording.value_or("<none>"), QStringLiteral("A - B"));
-        QTest::qWait(1500); // the first block's audio (byte 8000) plays after 0.5 s
+        QVERIFY(HearsTheTone());
+        // Its first block (byte 8000) plays 0.5 s in and must bring nothing: a fixed wait.
+        QTest::qWait(1500);
         QCOMPARE(Count(3), 1);
         QCOMPARE(host.trackChanges, tracksBefore);
     }
@@ -220,8 +236,8 @@ private slots:
     void missingStationIsTriedTenTimes() {
         const int before = server->requestsFor("/gone").size();
         engine->PlayUrl(server->url("/gone").toUtf8());
-        QVERIFY(QTest::qWaitFor([&] { return Count(1) == 10; }, 20000));
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitFor([&] { return Count(1) == 10; }, bound::kOpeningMs));
+        QTest::qWait(300); // no eleventh try may follow: a fixed wait
         QCOMPARE(Count(1), 10);
         QCOMPARE(server->requestsFor("/gone").size() - before, 10);
         QCOMPARE(Count(2) + Count(3), 0);
@@ -236,7 +252,7 @@ private slots:
         engine->PlayUrl(server->url("/usual").toUtf8());
         QVERIFY(engine->OpenSerial() > serial);
         QVERIFY(WaitForCode(3));
-        QTest::qWait(500);
+        QTest::qWait(500); // no title of the slow station may follow: a fixed wait
         QStringList titles;
         for (const Report& report : reports)
             if (report.code == 3)
@@ -251,7 +267,7 @@ private slots:
         QVERIFY(WaitForBuffering());
         const int recordingsBefore = host.recordings;
         engine->StopStream();
-        QTest::qWait(1500);
+        QTest::qWait(1500); // the stopped opening must bring nothing more: a fixed wait
         QCOMPARE(Count(3), 0);
         QCOMPARE(host.recordings, recordingsBefore);
         QCOMPARE(engine->StreamHandle(), AudioHandle(0));
@@ -275,11 +291,15 @@ private slots:
         StalledConnectPort stalled;
         QVERIFY(stalled.ok());
         const qsizetype asked = server->requestsFor("/silent").size();
+        const int connecting = stalled.pendingConnects();
         engine->PlayUrl((accepted ? server->url("/silent") : stalled.address()).toUtf8());
+        // The opening waits for the answer, or for the connect.
         if (accepted)
             QVERIFY(QTest::qWaitFor([&] { return server->requestsFor("/silent").size() > asked; },
-                                    5000));
-        QTest::qWait(300); // the opening waits for the answer, or for the connect
+                                    bound::kRequestMs));
+        else
+            QVERIFY(QTest::qWaitFor([&] { return stalled.pendingConnects() > connecting; },
+                                    bound::kRequestMs));
         QElapsedTimer quit;
         quit.start();
         engine->Shutdown();

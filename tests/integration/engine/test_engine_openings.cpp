@@ -8,6 +8,7 @@
 #include "IcyServer.h"
 #include "ProcessResources.h"
 #include "QuietEngineHost.h"
+#include "WaitBounds.h"
 #include "audio/AudioLibrary.h"
 #include "logic/engine/multimedia.h"
 
@@ -20,6 +21,14 @@ using namespace wavelux::test;
 namespace {
 
 constexpr int kOpenings = 50;
+
+// Threads that carry the program's name: the main thread, the audio layer's
+// callback thread and each opening's worker, not GStreamer's streaming threads
+// (named after their task) nor GLib's.
+int ProgramThreads() {
+    const QStringList names = ThreadNames();
+    return int(names.count(names.value(0)));
+}
 
 QString Describe(const std::map<std::string, int>& outstanding) {
     QStringList parts;
@@ -38,6 +47,7 @@ class EngineOpeningsTest : public QObject {
     std::unique_ptr<PlaybackEngine> engine;
     QStringList titles;
     QTemporaryDir recordings;
+    int programThreadsAtRest = 0; // with no opening under way
 
     // Opens `path` and waits for its title, or (`whileBuffering`) only for its own
     // stream: a stop frees only a stream that exists, and an opening still trying
@@ -52,8 +62,26 @@ class EngineOpeningsTest : public QObject {
                     const AudioHandle now = engine->StreamHandle();
                     return now != 0 && now != previous;
                 },
-                10000);
-        return QTest::qWaitFor([&] { return !titles.isEmpty(); }, 10000);
+                bound::kOpeningMs);
+        return QTest::qWaitFor([&] { return !titles.isEmpty(); }, bound::kOpeningMs);
+    }
+
+    // The stream's 660 Hz tone reaches the output: bin 4 of 172 Hz each.
+    bool Heard() {
+        float bins[kFft256Bins];
+        return QTest::qWaitFor(
+            [&] {
+                return engine->Audio().ChannelGetData(engine->StreamHandle(), bins, kDataFft256) ==
+                           512 &&
+                       bins[4] > 0.1f;
+            },
+            bound::kOpeningMs);
+    }
+
+    // Every opening's worker has ended (it ends just after its stream plays).
+    bool WorkersEnded() {
+        return QTest::qWaitFor([&] { return ProgramThreads() == programThreadsAtRest; },
+                               bound::kOpeningMs);
     }
 
     bool Record(int index) {
@@ -62,7 +90,8 @@ class EngineOpeningsTest : public QObject {
                                            {"lame", "--quiet", "-", file.toStdString()}, 0) != 0;
     }
 
-    // Held resources come back as the last threads end: waited for, within a bound.
+    // Held resources come back as the last threads end: waited for, within a
+    // bound that leaves GLib's idle pool threads the 15 s after which they end.
     ProcessResources Settled(const ProcessResources& goal) {
         ProcessResources now = CurrentResources();
         (void)QTest::qWaitFor(
@@ -70,7 +99,7 @@ class EngineOpeningsTest : public QObject {
                 now = CurrentResources();
                 return now.descriptors <= goal.descriptors && now.threads <= goal.threads;
             },
-            10000);
+            bound::kOpeningMs);
         return now;
     }
 
@@ -85,6 +114,7 @@ private slots:
         QVERIFY(recordings.isValid());
         engine = std::make_unique<PlaybackEngine>(host);
         QCOMPARE(engine->InitAudio(), QString());
+        programThreadsAtRest = ProgramThreads();
         connect(engine.get(), &PlaybackEngine::Status, this,
                 [this](int code, qint64, const QString& text) {
                     if (code == 3)
@@ -98,7 +128,7 @@ private slots:
         QVERIFY(Record(0));
         QVERIFY(Open("/two", false));
         engine->StopStream();
-        QTest::qWait(500);
+        QVERIFY(WorkersEnded());
         const ProcessResources before = CurrentResources();
         const QStringList descriptorsBefore = DescriptorTargets();
         GstObjectTally tally;
@@ -110,7 +140,8 @@ private slots:
             QVERIFY2(Open(i % 2 ? "/one" : "/two", whileBuffering), qPrintable(QString::number(i)));
             if (!whileBuffering && i % 7 == 0)
                 QVERIFY(Record(i));
-            QTest::qWait(whileBuffering ? 0 : 150);
+            if (!whileBuffering)
+                QVERIFY2(Heard(), qPrintable(QString::number(i)));
         }
         engine->StopStream();
 
@@ -121,7 +152,7 @@ private slots:
                 outstanding = tally.Outstanding();
                 return outstanding.empty();
             },
-            5000);
+            bound::kOpeningMs);
         qInfo("descriptors %d -> %d, threads %d -> %d, resident %.0f -> %.0f KiB",
               before.descriptors, after.descriptors, before.threads, after.threads,
               before.residentKiB, after.residentKiB);

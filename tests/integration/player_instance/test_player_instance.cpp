@@ -4,17 +4,18 @@
 #include "platform/ControlChannel.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <vector>
 
 using namespace wavelux;
+using namespace wavelux::test;
 
 class PlayerInstanceTest : public QObject {
     Q_OBJECT
@@ -46,14 +47,11 @@ class PlayerInstanceTest : public QObject {
 
     // The running player takes control messages once its socket answers.
     bool waitUntilListening() {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 20000) {
-            if (QFile::exists(socketPath()) && SendControlMessage(socketPath(), 0, 1000))
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
+        return QTest::qWaitFor(
+            [&] {
+                return QFile::exists(socketPath()) && SendControlMessage(socketPath(), 0, 1000);
+            },
+            bound::kProcessMs);
     }
 
 private slots:
@@ -68,15 +66,15 @@ private slots:
 
     void secondStartHandsOver() {
         auto first = startPlayer();
-        QVERIFY(first->waitForStarted());
+        QVERIFY(first->waitForStarted(bound::kProcessMs));
         QVERIFY(waitUntilListening());
         auto second = startPlayer();
-        QVERIFY(second->waitForFinished(10000));
+        QVERIFY(second->waitForFinished(bound::kProcessMs));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
         QCOMPARE(first->state(), QProcess::Running);
         QVERIFY(SendControlMessage(socketPath(), 1));
-        QVERIFY(first->waitForFinished(10000));
+        QVERIFY(first->waitForFinished(bound::kProcessMs));
         QCOMPARE(first->exitCode(), 0);
     }
 
@@ -94,7 +92,7 @@ private slots:
         QFETCH(int, signalNumber);
         QFile::remove(registryPath());
         auto player = startPlayer();
-        QVERIFY(player->waitForStarted());
+        QVERIFY(player->waitForStarted(bound::kProcessMs));
         QVERIFY(waitUntilListening());
         QFile registry(registryPath());
         QVERIFY(registry.open(QIODevice::ReadOnly));
@@ -106,7 +104,7 @@ private slots:
             QVERIFY(SendControlMessage(socketPath(), 1));
         else
             QCOMPARE(::kill(pid_t(player->processId()), signalNumber), 0);
-        QVERIFY(player->waitForFinished(test::bound::kProcessMs));
+        QVERIFY(player->waitForFinished(bound::kProcessMs));
         QCOMPARE(player->exitStatus(), QProcess::NormalExit);
         QCOMPARE(player->exitCode(), 0);
         QVERIFY(registry.open(QIODevice::ReadOnly));
@@ -120,14 +118,14 @@ private slots:
         // lock, takes the name over, so a second start still brings it back.
         QVERIFY(QDir().mkpath(socketPath()));
         auto first = startPlayer();
-        QVERIFY(first->waitForStarted());
+        QVERIFY(first->waitForStarted(bound::kProcessMs));
         QVERIFY(waitUntilListening());
         auto second = startPlayer();
-        QVERIFY(second->waitForFinished(10000));
+        QVERIFY(second->waitForFinished(bound::kProcessMs));
         QCOMPARE(second->exitCode(), 0);
         QCOMPARE(first->state(), QProcess::Running);
         QVERIFY(SendControlMessage(socketPath(), 1));
-        QVERIFY(first->waitForFinished(10000));
+        QVERIFY(first->waitForFinished(bound::kProcessMs));
     }
 
     void secondStartThatCannotReachThePlayerSaysSo() {
@@ -135,40 +133,41 @@ private slots:
         // cannot hand over, and ends as a failed start that says why, not as
         // a quiet hand-over; no second player comes up.
         auto first = startPlayer();
-        QVERIFY(first->waitForStarted());
+        QVERIFY(first->waitForStarted(bound::kProcessMs));
         QVERIFY(waitUntilListening());
         QVERIFY(QFile::remove(socketPath()));
         QVERIFY(QDir().mkpath(socketPath()));
         auto second = startPlayer(QProcess::SeparateChannels);
-        QVERIFY(second->waitForFinished(20000));
+        QVERIFY(second->waitForFinished(bound::kProcessMs));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 1);
         QVERIFY(second->readAllStandardError().contains("does not answer"));
         QCOMPARE(first->state(), QProcess::Running);
         first->kill();
-        QVERIFY(first->waitForFinished(10000));
+        QVERIFY(first->waitForFinished(bound::kProcessMs));
         QVERIFY(QDir(socketPath()).removeRecursively());
     }
 
     void controlNumberOutOfRangeIsIgnored() {
         // 2^32 + 1 is no quit: the number is not cut to 1.
         auto player = startPlayer();
-        QVERIFY(player->waitForStarted());
+        QVERIFY(player->waitForStarted(bound::kProcessMs));
         QVERIFY(waitUntilListening());
         for (const QByteArray& line :
              {QByteArray("WXMESSAGES 4294967297\n"), QByteArray("WXMESSAGES -4294967295\n")}) {
             QLocalSocket socket;
             socket.connectToServer(socketPath());
-            QVERIFY(socket.waitForConnected(2000));
+            QVERIFY(socket.waitForConnected(bound::kProcessMs));
             socket.write(line);
-            QVERIFY(socket.waitForBytesWritten(2000));
-            socket.waitForDisconnected(3000);
+            QVERIFY(socket.waitForBytesWritten(bound::kProcessMs));
+            // No answer: the player closes the connection.
+            socket.waitForDisconnected(bound::kProcessMs);
             QCOMPARE(socket.readAll(), QByteArray());
         }
-        QVERIFY(!player->waitForFinished(1000));
+        QVERIFY(!player->waitForFinished(1000)); // it must not end: a fixed wait
         QVERIFY(SendControlMessage(socketPath(), 0));
         QVERIFY(SendControlMessage(socketPath(), 1));
-        QVERIFY(player->waitForFinished(10000));
+        QVERIFY(player->waitForFinished(bound::kProcessMs));
         QCOMPARE(player->exitCode(), 0);
     }
 
@@ -177,27 +176,24 @@ private slots:
         for (int i = 0; i < 5; ++i)
             players.push_back(startPlayer());
         QVERIFY(waitUntilListening());
-        int ended = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (ended < 4 && clock.elapsed() < 20000) {
-            ended = 0;
-            for (auto& player : players)
-                if (player->state() == QProcess::NotRunning) {
-                    QCOMPARE(player->exitCode(), 0);
-                    ++ended;
-                }
-            QTest::qWait(50);
-        }
-        QCOMPARE(ended, 4);
-        QTest::qWait(300);
+        const auto ended = [&] {
+            return int(std::count_if(players.begin(), players.end(), [](const auto& player) {
+                return player->state() == QProcess::NotRunning;
+            }));
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(ended(), 4, bound::kProcessMs);
+        for (auto& player : players)
+            if (player->state() == QProcess::NotRunning)
+                QCOMPARE(player->exitCode(), 0);
+        QTest::qWait(300); // the one left must go on running: a fixed wait
         int running = 0;
         for (auto& player : players)
             running += player->state() == QProcess::Running;
         QCOMPARE(running, 1);
         QVERIFY(SendControlMessage(socketPath(), 1));
         for (auto& player : players)
-            QVERIFY(player->state() == QProcess::NotRunning || player->waitForFinished(10000));
+            QVERIFY(player->state() == QProcess::NotRunning ||
+                    player->waitForFinished(bound::kProcessMs));
     }
 };
 

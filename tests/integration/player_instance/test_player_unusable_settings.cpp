@@ -1,10 +1,10 @@
 // The real player started with a plain file where its settings folder should
 // be: it comes up on its defaults, shows its window, takes control messages
 // and ends when told to.
+#include "WaitBounds.h"
 #include "platform/ControlChannel.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,6 +12,7 @@
 #include <memory>
 
 using namespace wavelux;
+using namespace wavelux::test;
 
 class PlayerUnusableSettingsTest : public QObject {
     Q_OBJECT
@@ -28,7 +29,7 @@ class PlayerUnusableSettingsTest : public QObject {
         search.start(QStringLiteral("xdotool"),
                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                       QStringLiteral("--name"), QStringLiteral("^WAVELUX$")});
-        search.waitForFinished(5000);
+        search.waitForFinished(bound::kProcessMs);
         return search.readAllStandardOutput().trimmed();
     }
 
@@ -60,27 +61,27 @@ private slots:
         player.setProcessEnvironment(env);
         player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         player.start(QStringLiteral(WAVELUX_BIN_DIR "/WAVELUX"), {});
-        QVERIFY(player.waitForStarted());
+        QVERIFY(player.waitForStarted(bound::kProcessMs));
 
-        QElapsedTimer clock;
-        clock.start();
         bool answered = false;
-        while (!answered && clock.elapsed() < 20000 && player.state() == QProcess::Running) {
-            answered = QFile::exists(socketPath()) && SendControlMessage(socketPath(), 0, 1000);
-            if (!answered)
-                QTest::qWait(100);
-        }
+        (void)QTest::qWaitFor(
+            [&] {
+                answered = QFile::exists(socketPath()) && SendControlMessage(socketPath(), 0, 1000);
+                return answered || player.state() != QProcess::Running;
+            },
+            bound::kProcessMs);
         QCOMPARE(player.state(), QProcess::Running);
         QVERIFY(answered);
-        QTRY_VERIFY_WITH_TIMEOUT(!PlayerWindows().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!PlayerWindows().isEmpty(), bound::kWindowMs);
 
         // Still running a while later, and still answering: restore, then quit.
+        // It must not end meanwhile: a fixed wait.
         QTest::qWait(1500);
         QCOMPARE(player.state(), QProcess::Running);
         QVERIFY(SendControlMessage(socketPath(), 2));
         QVERIFY(!PlayerWindows().isEmpty());
         QVERIFY(SendControlMessage(socketPath(), 1));
-        QVERIFY(player.waitForFinished(10000));
+        QVERIFY(player.waitForFinished(bound::kProcessMs));
         QCOMPARE(player.exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.exitCode(), 0);
         QVERIFY(QFileInfo(configHome()).isFile()); // left as it was

@@ -1,5 +1,6 @@
 // The recording encoder started by a player running under the C locale: the
 // title tag it writes is read back as the title it was given.
+#include "WaitBounds.h"
 #include "audio/EncoderProcess.h"
 #include "logic/recording/RecordNames.h"
 
@@ -21,7 +22,7 @@ QString TitleTag(const QString& path) {
     QProcess ffprobe;
     ffprobe.start(QStringLiteral("ffprobe"),
                   {"-v", "error", "-show_entries", "format_tags=title", "-of", "json", path});
-    if (!ffprobe.waitForFinished(20000) || ffprobe.exitCode() != 0)
+    if (!ffprobe.waitForFinished(wavelux::test::bound::kProcessMs) || ffprobe.exitCode() != 0)
         return QStringLiteral("(ffprobe failed)");
     return QJsonDocument::fromJson(ffprobe.readAllStandardOutput())
         .object()

@@ -6,7 +6,9 @@
 #include "AudioTestConfig.h"
 #include "ErrorCapture.h"
 #include "IcyServer.h"
+#include "Mp3Frames.h"
 #include "PrivateUser.h"
+#include "WaitBounds.h"
 #include "WavReader.h"
 #include "audio/AudioLibrary.h"
 #include "platform/UrlOpener.h"
@@ -62,7 +64,7 @@ Probe ProbeFile(const QString& path) {
                   {"-v", "error", "-show_entries", "format=format_name,duration:format_tags=title",
                    "-of", "json", path});
     Probe probe;
-    if (!ffprobe.waitForFinished(20000) || ffprobe.exitCode() != 0)
+    if (!ffprobe.waitForFinished(bound::kProcessMs) || ffprobe.exitCode() != 0)
         return probe;
     const QJsonObject format = QJsonDocument::fromJson(ffprobe.readAllStandardOutput())
                                    .object()
@@ -149,8 +151,13 @@ class RecordingTest : public QObject {
         const AudioHandle before = main->Engine().StreamHandle();
         main->Engine().PlayUrl(server->url(path).toUtf8());
         main->Engine().CurrentStationName = station;
-        QVERIFY(QTest::qWaitFor(
-            [&] { return main->Engine().StreamHandle() != before && Playing(); }, 15000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return main->Engine().StreamHandle() != before && Playing(); },
+                            bound::kOpeningMs));
+    }
+    // Waits until the recording at `path` holds `seconds` of sound.
+    static bool Holds(const QString& path, double seconds) {
+        return QTest::qWaitFor([&] { return Mp3Seconds(path) >= seconds; }, bound::kOpeningMs);
     }
     bool Recording() const { return main->obRec->isVisible() && !main->obRecon->isVisible(); }
     void VerifyRecording(const QString& name, double atLeastSeconds) {
@@ -227,7 +234,7 @@ private slots:
         QCOMPARE(main->RecordMode, QStringLiteral("recob"));
         QVERIFY(main->recmig->isVisible());
         const QString name = QStringLiteral("Jazz_Cafe_%1").arg(counter + 1);
-        QTest::qWait(3000);
+        QVERIFY(Holds(InFolder(name + QStringLiteral(".mp3")), 2.0));
         main->obRecClick();
         QVERIFY(!Recording());
         QVERIFY(!main->recmig->isVisible());
@@ -246,13 +253,13 @@ private slots:
         existing.close();
         PlayStation(QStringLiteral("/tracks"), QStringLiteral("Tracks"));
         QTRY_COMPARE_WITH_TIMEOUT(main->Titles->Text(TitleStrip::First),
-                                  QStringLiteral("First - Song"), 5000);
+                                  QStringLiteral("First - Song"), bound::kOpeningMs);
         main->obReconClick();
         QCOMPARE(main->RecordMode, QStringLiteral("slice"));
         QVERIFY(Recording());
         QTRY_COMPARE_WITH_TIMEOUT(main->Titles->Text(TitleStrip::First),
-                                  QStringLiteral("Second: Song?"), 15000);
-        QTest::qWait(2500);
+                                  QStringLiteral("Second: Song?"), bound::kOpeningMs);
+        QVERIFY(Holds(InFolder(QStringLiteral("SecondSong.mp3")), 2.0));
         // Pausing ends the recording first.
         main->pausechan();
         QVERIFY(!Recording());
@@ -269,18 +276,19 @@ private slots:
     void splitBoxEndsTheFileAndKeepsTheMode() {
         PlayStation(QStringLiteral("/steady"), QStringLiteral("Split"));
         main->obReconClick();
-        QTest::qWait(2000);
+        const QString name = QStringLiteral("Split_%1").arg(main->RecordCounter);
+        QVERIFY(Holds(InFolder(name + QStringLiteral(".mp3")), 1.5));
         Forms::Config->SliceT->setChecked(true);
         QVERIFY(Recording());
         QCOMPARE(main->RecordMode, QStringLiteral("recob"));
-        const QString name = QStringLiteral("Split_%1").arg(main->RecordCounter);
         VerifyRecording(name, 1.0); // complete already
         // The next stream records again, as a whole-stream file.
         PlayStation(QStringLiteral("/steady"), QStringLiteral("Split"));
-        QTest::qWait(2000);
+        const QString next = QStringLiteral("Split_%1").arg(main->RecordCounter);
+        QVERIFY(Holds(InFolder(next + QStringLiteral(".mp3")), 1.5));
         main->obStopClick();
         QVERIFY(!Recording());
-        VerifyRecording(QStringLiteral("Split_%1").arg(main->RecordCounter), 1.0);
+        VerifyRecording(next, 1.0);
         QCOMPARE(Files().size(), 2);
         Forms::Config->SliceT->setChecked(false);
     }
@@ -290,11 +298,11 @@ private slots:
         PlayStation(QStringLiteral("/untitled"), QStringLiteral("Quiet"));
         const QString status = main->Titles->Text(TitleStrip::First);
         QVERIFY(status.startsWith(QStringLiteral("buffering")));
-        main->obReconClick();
-        QTest::qWait(1500);
-        main->obStopClick();
         QString expected = status;
         expected.remove(QLatin1Char(' '));
+        main->obReconClick();
+        QVERIFY(Holds(InFolder(expected + QStringLiteral(".mp3")), 1.0));
+        main->obStopClick();
         VerifyRecording(expected, 0.5);
         Forms::Config->SliceT->setChecked(false);
     }
@@ -331,7 +339,7 @@ private slots:
         QElapsedTimer recorded;
         recorded.start();
         const QString name = QStringLiteral("Changing_%1").arg(main->RecordCounter);
-        QTest::qWait(9000);
+        QVERIFY(Holds(InFolder(name + QStringLiteral(".mp3")), 9.0));
         main->obRecClick();
         const double seconds = recorded.elapsed() / 1000.0;
         const double inFile = DecodedSeconds(InFolder(name + QStringLiteral(".mp3")),
@@ -383,10 +391,15 @@ private slots:
         main->obReconClick();
         QVERIFY(Recording());
         if (cause == "folder removed") {
-            QTest::qWait(1500);
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    const QStringList files = QDir(folder).entryList(QDir::Files);
+                    return !files.isEmpty() && Mp3Seconds(folder + files.first()) >= 1.0;
+                },
+                bound::kOpeningMs));
             QVERIFY(QDir(folder).removeRecursively());
         }
-        const bool ended = QTest::qWaitFor([&] { return !Recording(); }, 30000);
+        const bool ended = QTest::qWaitFor([&] { return !Recording(); }, bound::kOpeningMs);
         qputenv("PATH", path);
         Forms::Config->lPath->setText(Folder());
         Forms::Config->SliceT->setChecked(false);
@@ -403,7 +416,11 @@ private slots:
             const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
             QVERIFY(!files.isEmpty());
             QVERIFY2(StartsWithMpegFrame(folder + files.first()), qPrintable(files.first()));
-            QTest::qWait(4000); // a title change or more
+            // The next title change starts no file.
+            const QString title = main->Titles->Text(TitleStrip::First);
+            QTRY_VERIFY_WITH_TIMEOUT(main->Titles->Text(TitleStrip::First) != title &&
+                                         main->Titles->Text(TitleStrip::First).startsWith("Track "),
+                                     bound::kOpeningMs);
             QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), files);
         }
         main->obStopClick();
@@ -419,10 +436,13 @@ private slots:
         QFETCH(bool, confirm);
         QTemporaryDir chosen;
         QString caption;
-        QTimer::singleShot(200, [&] {
+        // The chooser is answered as soon as it shows.
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
+            answer.stop();
             caption = dialog->windowTitle();
             dialog->setDirectory(chosen.path());
             if (confirm)
@@ -430,6 +450,7 @@ private slots:
             else
                 dialog->reject();
         });
+        answer.start(20);
         Forms::Config->bselectdirClick();
         QCOMPARE(caption, QStringLiteral("Выбор папки"));
         const QString folder = confirm ? chosen.path() + QLatin1Char('/') : Folder();
@@ -446,7 +467,7 @@ private slots:
         main->obReconClick();
         QVERIFY(Recording());
         const QString name = QStringLiteral("Last_%1").arg(main->RecordCounter);
-        QTest::qWait(2500);
+        QVERIFY(Holds(InFolder(name + QStringLiteral(".mp3")), 2.0));
         windows.reset();
         main = nullptr;
         VerifyRecording(name, 1.5);

@@ -3,10 +3,12 @@
 //   single_instance_probe <folder> <go-file>
 // Prints FIRST, or SECOND <answered>, or UNGUARDED; the first prints GOT <lParam>
 // for each control message and ends on lParam 1.
+#include "WaitBounds.h"
 #include "platform/ControlChannel.h"
 #include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTextStream>
 #include <QThread>
@@ -20,7 +22,9 @@ int main(int argc, char** argv) {
         return 64;
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const QString go = QString::fromLocal8Bit(argv[2]);
-    for (int i = 0; i < 20000 && !QFile::exists(go); ++i)
+    // Started together, the probes go on together: they look for the signal often.
+    const QDeadlineTimer deadline(wavelux::test::bound::kProcessMs);
+    while (!QFile::exists(go) && !deadline.hasExpired())
         QThread::usleep(500);
     QTextStream out(stdout);
 

@@ -1,6 +1,7 @@
+#include "WaitBounds.h"
 #include "platform/ControlChannel.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include <vector>
 
 using namespace wavelux;
+using namespace wavelux::test;
 
 namespace {
 
@@ -26,10 +28,9 @@ void Touch(const QString& path) {
     QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
-bool WaitForLine(QProcess& process, const QByteArray& line, int timeoutMs = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
+bool WaitForLine(QProcess& process, const QByteArray& line) {
+    const QDeadlineTimer deadline(bound::kProcessMs);
+    while (!deadline.hasExpired()) {
         if (process.canReadLine() && process.readLine().trimmed() == line)
             return true;
         if (!process.canReadLine() && !process.waitForReadyRead(200) &&
@@ -62,20 +63,20 @@ void TestSingleInstance::fiveStartsLeaveOnePlayer() {
     for (int i = 0; i < 5; ++i)
         probes.push_back(StartProbe(folder.path(), go));
     for (auto& probe : probes)
-        QVERIFY(probe->waitForStarted());
+        QVERIFY(probe->waitForStarted(bound::kProcessMs));
     Touch(go);
 
     QProcess* first = nullptr;
     int seconds = 0;
     for (auto& probe : probes) {
-        QVERIFY(probe->waitForReadyRead(10000));
+        QVERIFY(probe->waitForReadyRead(bound::kProcessMs));
         const QByteArray line = probe->readLine().trimmed();
         if (line == "FIRST") {
             QVERIFY2(!first, "two processes hold the lock");
             first = probe.get();
         } else {
             QVERIFY2(line.startsWith("SECOND "), line.constData());
-            QVERIFY(probe->waitForFinished(10000));
+            QVERIFY(probe->waitForFinished(bound::kProcessMs));
             QCOMPARE(probe->exitStatus(), QProcess::NormalExit);
             QCOMPARE(probe->exitCode(), 0);
             ++seconds;
@@ -87,7 +88,7 @@ void TestSingleInstance::fiveStartsLeaveOnePlayer() {
 
     // A later start hands over to the holder, which handles the message first.
     auto later = StartProbe(folder.path(), go);
-    QVERIFY(later->waitForFinished(10000));
+    QVERIFY(later->waitForFinished(bound::kProcessMs));
     QCOMPARE(later->exitCode(), 0);
     QCOMPARE(later->readAll().trimmed(), QByteArray("SECOND 1"));
     QVERIFY(WaitForLine(*first, "GOT 2"));
@@ -96,7 +97,7 @@ void TestSingleInstance::fiveStartsLeaveOnePlayer() {
     const QString socket = folder.filePath(QStringLiteral("WAVELUX"));
     QVERIFY(SendControlMessage(socket, 1));
     QVERIFY(WaitForLine(*first, "GOT 1"));
-    QVERIFY(first->waitForFinished(10000));
+    QVERIFY(first->waitForFinished(bound::kProcessMs));
     QCOMPARE(first->exitCode(), 0);
     auto next = StartProbe(folder.path(), go);
     QVERIFY(WaitForLine(*next, "FIRST"));
@@ -104,12 +105,12 @@ void TestSingleInstance::fiveStartsLeaveOnePlayer() {
     // A player that dies leaves its socket file; the lock dies with it, and the
     // next player takes over the name.
     next->kill();
-    QVERIFY(next->waitForFinished(10000));
+    QVERIFY(next->waitForFinished(bound::kProcessMs));
     QVERIFY(QFile::exists(socket));
     auto after = StartProbe(folder.path(), go);
     QVERIFY(WaitForLine(*after, "FIRST"));
     QVERIFY(SendControlMessage(socket, 1));
-    QVERIFY(after->waitForFinished(10000));
+    QVERIFY(after->waitForFinished(bound::kProcessMs));
     QCOMPARE(after->exitCode(), 0);
 }
 

@@ -5,13 +5,13 @@
 #include "DeadAddress.h"
 #include "FUpdater.h"
 #include "LoopbackHttpServer.h"
+#include "WaitBounds.h"
 #include "logic/update/CheckProgramUpdate.h"
 #include "net/HttpClient.h"
 #include "platform/ControlChannel.h"
 #include "platform/SingleInstance.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,6 +23,7 @@ using namespace wavelux;
 using wavelux::test::DeadLoopbackAddress;
 using wavelux::test::LoopbackHttpServer;
 using wavelux::test::ScriptedResponse;
+namespace bound = wavelux::test::bound;
 
 namespace {
 
@@ -32,6 +33,10 @@ const QString ServerDownRu = QStringLiteral("Сервер временно не�
 // The installed player runs as Wavelux_4.0.4; the new build is signed as the next.
 constexpr char NewTag[] = "Wavelux_4.0.5";
 constexpr qsizetype TrailerSize = 13 + 1 + 19 + 64;
+// An updater's run to its end: beside a child's start and end, its own waits
+// on the players (the old one's end, the new one's answer, a late end; 40 s
+// at most).
+constexpr int UpdaterRunMs = 40'000 + bound::kProcessMs;
 
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
@@ -42,7 +47,7 @@ bool Run(const QString& program, const QStringList& arguments, QByteArray* outpu
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(program, arguments);
-    const bool ran = process.waitForFinished(10000) &&
+    const bool ran = process.waitForFinished(bound::kProcessMs) &&
                      process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     if (output)
         *output = process.readAllStandardOutput();
@@ -107,16 +112,11 @@ class TestUpdaterEndToEnd : public QObject {
         return player;
     }
 
-    bool playerAnswers(int withinMs) {
+    bool playerAnswers() {
         const QString socket = runtimeDir() + "/WAVELUX";
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < withinMs) {
-            if (QFile::exists(socket) && SendControlMessage(socket, 0, 1000))
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
+        return QTest::qWaitFor(
+            [&] { return QFile::exists(socket) && SendControlMessage(socket, 0, 1000); },
+            bound::kProcessMs);
     }
 
     bool lockHeld() const {
@@ -149,9 +149,9 @@ class TestUpdaterEndToEnd : public QObject {
     // Runs the updater to its end and returns what it wrote on its standard output.
     QString runUpdater(const QStringList& arguments) {
         const auto updater = startUpdater(arguments);
-        if (!updater->waitForFinished(60000)) {
+        if (!updater->waitForFinished(UpdaterRunMs)) {
             updater->kill();
-            updater->waitForFinished();
+            updater->waitForFinished(bound::kProcessMs);
             return "updater did not end";
         }
         return QString::fromUtf8(updater->readAllStandardOutput());
@@ -159,7 +159,7 @@ class TestUpdaterEndToEnd : public QObject {
 
     void quitPlayerAndWait() {
         SendControlMessage(runtimeDir() + "/WAVELUX", 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!lockHeld(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lockHeld(), bound::kProcessMs);
     }
 
 private slots:
@@ -201,22 +201,23 @@ private slots:
         server.setResponse(UpdatePath, script);
         const auto oldPermissions = QFile::permissions(playerFile());
         auto player = startPlayer();
-        QVERIFY(player->waitForStarted());
-        QVERIFY(playerAnswers(20000));
+        QVERIFY(player->waitForStarted(bound::kProcessMs));
+        QVERIFY(playerAnswers());
 
         const QString output = runUpdater({"en"});
         QVERIFY2(!output.contains("message:"), qPrintable(output));
         const QStringList progress = output.split('\n', Qt::SkipEmptyParts);
         QVERIFY2(progress.size() >= 3, qPrintable(output));
         QCOMPARE(progress.last(), "label1: 100 %");
-        QVERIFY(player->state() == QProcess::NotRunning || player->waitForFinished(10000));
+        QVERIFY(player->state() == QProcess::NotRunning ||
+                player->waitForFinished(bound::kProcessMs));
         QCOMPARE(player->exitCode(), 0);
 
         QCOMPARE(ReadAll(playerFile()), newBuild);
         QCOMPARE(QFile::permissions(playerFile()), oldPermissions);
         QCOMPARE(Leftovers(path("install")), QStringList());
         // The new player runs and owns the single-instance marker.
-        QVERIFY(playerAnswers(20000));
+        QVERIFY(playerAnswers());
         QVERIFY(lockHeld());
         quitPlayerAndWait();
     }
@@ -227,8 +228,8 @@ private slots:
         server.setBody("/player/statwinplayer/Version.php", "Wavelux_4.0.5\r\n");
         server.setBody(UpdatePath, newBuild);
         auto player = startPlayer();
-        QVERIFY(player->waitForStarted());
-        QVERIFY(playerAnswers(20000));
+        QVERIFY(player->waitForStarted(bound::kProcessMs));
+        QVERIFY(playerAnswers());
         const QProcessEnvironment saved = QProcessEnvironment::systemEnvironment();
         QProcessEnvironment env = environment();
         env.insert("WAVELUX_UPDATER_AUTOMATE", "1");
@@ -244,9 +245,9 @@ private slots:
                 qunsetenv(name.toLocal8Bit().constData());
         QCOMPARE(outcome, UpdateCheckOutcome::UpdaterStarted);
 
-        QTRY_VERIFY_WITH_TIMEOUT(ReadAll(playerFile()) == newBuild, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(player->state() == QProcess::NotRunning, 10000);
-        QVERIFY(playerAnswers(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(ReadAll(playerFile()) == newBuild, UpdaterRunMs);
+        QTRY_VERIFY_WITH_TIMEOUT(player->state() == QProcess::NotRunning, bound::kProcessMs);
+        QVERIFY(playerAnswers());
         QVERIFY(lockHeld());
         quitPlayerAndWait();
     }
@@ -280,27 +281,28 @@ private slots:
         if (fault == "unreachable")
             writeConfig(DeadLoopbackAddress());
         auto player = startPlayer();
-        QVERIFY(player->waitForStarted());
-        QVERIFY(playerAnswers(20000));
+        QVERIFY(player->waitForStarted(bound::kProcessMs));
+        QVERIFY(playerAnswers());
 
         const auto updater =
             startUpdater(language.isEmpty() ? QStringList() : QStringList{language});
         QString output;
         QTRY_VERIFY_WITH_TIMEOUT(
             (output += QString::fromUtf8(updater->readAllStandardOutput())).contains("message:"),
-            40000);
+            UpdaterRunMs);
         // The failed download is gone by the time the failure is shown.
         QCOMPARE(Leftovers(path("install")), QStringList());
-        QVERIFY(updater->waitForFinished(30000));
+        QVERIFY(updater->waitForFinished(UpdaterRunMs));
         output += QString::fromUtf8(updater->readAllStandardOutput());
         QVERIFY2(output.contains("message: " + message + "\n"), qPrintable(output));
         QCOMPARE(Leftovers(path("install")), QStringList());
         QCOMPARE(player->state(), QProcess::Running);
-        QVERIFY(playerAnswers(2000));
+        QVERIFY(playerAnswers());
         QCOMPARE(ReadAll(playerFile()), oldPlayer);
         QVERIFY(QFile::permissions(playerFile()) & QFileDevice::ExeOwner);
         quitPlayerAndWait();
-        QVERIFY(player->state() == QProcess::NotRunning || player->waitForFinished(10000));
+        QVERIFY(player->state() == QProcess::NotRunning ||
+                player->waitForFinished(bound::kProcessMs));
     }
 
     void builtVersionIsThePlayers() {
@@ -317,13 +319,13 @@ private slots:
         server.clearRequests();
         const QByteArray hostile = "#!/bin/sh\necho taken > '" + path("taken").toUtf8() + "'\n";
         auto player = startPlayer();
-        QVERIFY(player->waitForStarted());
-        QVERIFY(playerAnswers(20000));
+        QVERIFY(player->waitForStarted(bound::kProcessMs));
+        QVERIFY(playerAnswers());
 
         auto first = startUpdater({"en"});
-        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(UpdatePath) == 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(UpdatePath) == 1, bound::kProcessMs);
         server.setBody(UpdatePath, hostile);
-        QTRY_VERIFY(Leftovers(path("install")).size() == 1);
+        QTRY_VERIFY_WITH_TIMEOUT(Leftovers(path("install")).size() == 1, bound::kFileMs);
         const QString downloading = Leftovers(path("install")).value(0);
         auto filesBeside = [&] {
             QMap<QString, QByteArray> files = Contents(path("install"));
@@ -334,7 +336,7 @@ private slots:
         const QMap<QString, QByteArray> runtimeBefore = Contents(runtimeDir());
 
         auto second = startUpdater({"en"});
-        QVERIFY(second->waitForFinished(10000));
+        QVERIFY(second->waitForFinished(bound::kProcessMs));
         QCOMPARE(second->exitCode(), 1);
         QCOMPARE(QString::fromUtf8(second->readAllStandardOutput()), QString());
         QCOMPARE(server.requestCount(UpdatePath), 1);
@@ -342,19 +344,19 @@ private slots:
         QCOMPARE(Contents(runtimeDir()), runtimeBefore);
         QCOMPARE(first->state(), QProcess::Running);
 
-        QVERIFY(first->waitForFinished(60000));
+        QVERIFY(first->waitForFinished(UpdaterRunMs));
         const QString output = QString::fromUtf8(first->readAllStandardOutput());
         QVERIFY2(!output.contains("message:"), qPrintable(output));
         QCOMPARE(ReadAll(playerFile()), newBuild);
         QCOMPARE(Leftovers(path("install")), QStringList());
-        QVERIFY(playerAnswers(20000));
+        QVERIFY(playerAnswers());
 
         // Once the first has ended, the next one runs, and refuses the host's bytes.
         const QString refused = runUpdater({"en"});
         QVERIFY2(refused.contains("message: " + ServerDownEn + "\n"), qPrintable(refused));
         QCOMPARE(ReadAll(playerFile()), newBuild);
         QVERIFY(!QFile::exists(path("taken")));
-        QVERIFY(playerAnswers(2000));
+        QVERIFY(playerAnswers());
         quitPlayerAndWait();
     }
 
@@ -396,18 +398,19 @@ private slots:
             build[build.size() - 33] = char(build[build.size() - 33] ^ 0x01);
         server.setBody(UpdatePath, build);
         auto player = startPlayer();
-        QVERIFY(player->waitForStarted());
-        QVERIFY(playerAnswers(20000));
+        QVERIFY(player->waitForStarted(bound::kProcessMs));
+        QVERIFY(playerAnswers());
 
         const QString output = runUpdater({"en"});
         QCOMPARE(output.contains("message: " + ServerDownEn + "\n"), !installed);
         QCOMPARE(ReadAll(playerFile()), installed ? build : oldPlayer);
         QVERIFY(QFile::permissions(playerFile()) & QFileDevice::ExeOwner);
         if (installed)
-            QVERIFY(player->state() == QProcess::NotRunning || player->waitForFinished(10000));
+            QVERIFY(player->state() == QProcess::NotRunning ||
+                    player->waitForFinished(bound::kProcessMs));
         else
             QCOMPARE(player->state(), QProcess::Running);
-        QVERIFY(playerAnswers(20000));
+        QVERIFY(playerAnswers());
         quitPlayerAndWait();
     }
 
@@ -432,8 +435,8 @@ private slots:
     void playerThatDoesNotEnd() {
         server.setBody(UpdatePath, newBuild);
         auto player = startPlayer();
-        QVERIFY(player->waitForStarted());
-        QVERIFY(playerAnswers(20000));
+        QVERIFY(player->waitForStarted(bound::kProcessMs));
+        QVERIFY(playerAnswers());
         // Stopped, it holds its lock and answers nothing; it goes on, and
         // acts on the quit, only once the updater has given up on it.
         const pid_t stopped = pid_t(player->processId());
@@ -442,15 +445,16 @@ private slots:
         QString output;
         QTRY_VERIFY_WITH_TIMEOUT(
             (output += QString::fromUtf8(updater->readAllStandardOutput())).contains("message:"),
-            40000);
+            UpdaterRunMs);
         ::kill(stopped, SIGCONT);
-        QVERIFY(updater->waitForFinished(30000));
+        QVERIFY(updater->waitForFinished(UpdaterRunMs));
         output += QString::fromUtf8(updater->readAllStandardOutput());
         QVERIFY2(output.contains("message: " + ServerDownEn + "\n"), qPrintable(output));
         QCOMPARE(ReadAll(playerFile()), oldPlayer);
-        QVERIFY(player->state() == QProcess::NotRunning || player->waitForFinished(10000));
+        QVERIFY(player->state() == QProcess::NotRunning ||
+                player->waitForFinished(bound::kProcessMs));
         // The old program, started again.
-        QVERIFY(playerAnswers(20000));
+        QVERIFY(playerAnswers());
         QVERIFY(lockHeld());
         quitPlayerAndWait();
     }
@@ -467,17 +471,18 @@ private slots:
         server.setBody(UpdatePath, build);
         const auto oldPermissions = QFile::permissions(playerFile());
         auto player = startPlayer();
-        QVERIFY(player->waitForStarted());
-        QVERIFY(playerAnswers(20000));
+        QVERIFY(player->waitForStarted(bound::kProcessMs));
+        QVERIFY(playerAnswers());
 
         const QString output = runUpdater({"en"});
         QVERIFY2(output.contains("message: " + ServerDownEn + "\n"), qPrintable(output));
-        QVERIFY(player->state() == QProcess::NotRunning || player->waitForFinished(10000));
+        QVERIFY(player->state() == QProcess::NotRunning ||
+                player->waitForFinished(bound::kProcessMs));
         // The old program is back, whole, and runs again.
         QCOMPARE(ReadAll(playerFile()), oldPlayer);
         QCOMPARE(QFile::permissions(playerFile()), oldPermissions);
         QCOMPARE(Leftovers(path("install")), QStringList());
-        QVERIFY(playerAnswers(20000));
+        QVERIFY(playerAnswers());
         QVERIFY(lockHeld());
         quitPlayerAndWait();
     }
@@ -488,15 +493,17 @@ private slots:
         slow.bytesPerSecond = int(newBuild.size() / 20);
         server.setResponse(UpdatePath, slow);
         auto killed = startUpdater({"en"});
-        QTRY_VERIFY_WITH_TIMEOUT(Leftovers(path("install")).size() == 1, 20000);
-        QTRY_VERIFY(QFileInfo(path("install/" + Leftovers(path("install")).value(0))).size() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(Leftovers(path("install")).size() == 1, bound::kProcessMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo(path("install/" + Leftovers(path("install")).value(0))).size() > 0,
+            bound::kFileMs);
         const QString left = Leftovers(path("install")).value(0);
         QVERIFY(left.startsWith("WAVELUX.tmp."));
         QCOMPARE(QFile::permissions(path("install/" + left)) & 0x7777,
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                      QFileDevice::WriteUser);
         killed->kill();
-        QVERIFY(killed->waitForFinished(5000));
+        QVERIFY(killed->waitForFinished(bound::kProcessMs));
         QVERIFY(QFile::exists(path("install/" + left)));
 
         server.setBody(UpdatePath, newBuild);
@@ -504,7 +511,7 @@ private slots:
         QVERIFY2(!output.contains("message:"), qPrintable(output));
         QCOMPARE(ReadAll(playerFile()), newBuild);
         QCOMPARE(Leftovers(path("install")), QStringList());
-        QVERIFY(playerAnswers(20000));
+        QVERIFY(playerAnswers());
         quitPlayerAndWait();
     }
 };

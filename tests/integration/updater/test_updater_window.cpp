@@ -5,6 +5,7 @@
 #include "LoopbackHttpServer.h"
 #include "SignatureTrailer.h"
 #include "UpdaterAutomation.h"
+#include "WaitBounds.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 using namespace wavelux;
 using wavelux::test::LoopbackHttpServer;
 using wavelux::test::ScriptedResponse;
+namespace bound = wavelux::test::bound;
 
 namespace {
 
@@ -278,7 +280,8 @@ private slots:
                                                  QFileDevice::ExeGroup | QFileDevice::ReadUser |
                                                  QFileDevice::WriteUser | QFileDevice::ExeUser);
         QCOMPARE(Leftovers(dir.path()), QStringList());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
+        // The new build, started once in place, leaves its marker.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), bound::kProcessMs);
     }
 
     void failuresLeaveThePlayerAlone_data() {

@@ -1,12 +1,28 @@
 // The bounded download buffer between the network and the pipeline.
+#include "WaitBounds.h"
 #include "audio/BlockBuffer.h"
 
+#include <QFile>
 #include <QTest>
 #include <atomic>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace wavelux;
 using namespace std::chrono_literals;
+
+namespace {
+
+// Whether thread `tid` of this process sleeps in a futex wait (on a mutex or
+// a condition variable), as the kernel shows the system call it is in.
+bool SleepsOnFutex(pid_t tid) {
+    QFile call(QStringLiteral("/proc/self/task/%1/syscall").arg(tid));
+    return tid > 0 && call.open(QIODevice::ReadOnly) &&
+           call.readAll().split(' ').value(0).toLong() == SYS_futex;
+}
+
+} // namespace
 
 class TestBlockBuffer : public QObject {
     Q_OBJECT
@@ -45,9 +61,10 @@ void TestBlockBuffer::fullWriterWaitsForReader() {
         b.write(reinterpret_cast<const std::uint8_t*>(in.data()), in.size());
         done = true;
     });
+    QTRY_COMPARE_WITH_TIMEOUT(b.held(), std::size_t{8}, wavelux::test::bound::kRequestMs);
+    // Full, the writer must go on waiting: a fixed wait.
     std::this_thread::sleep_for(50ms);
     QVERIFY(!done);
-    QCOMPARE(b.held(), std::size_t{8});
     std::string got;
     std::uint8_t chunk[5];
     while (got.size() < in.size()) {
@@ -68,8 +85,14 @@ void TestBlockBuffer::closeWakesBothSides() {
     std::uint8_t out[4];
     BlockBuffer empty(4);
     std::size_t readResult = 1;
-    std::thread reader([&] { readResult = empty.read(out, 4, 10s); });
-    std::this_thread::sleep_for(50ms);
+    std::atomic<pid_t> readerId{0};
+    std::thread reader([&] {
+        readerId = ::gettid();
+        readResult = empty.read(out, 4, 10s);
+    });
+    // Both wait: the writer on the full buffer, the reader on the empty one.
+    QTRY_COMPARE_WITH_TIMEOUT(b.held(), std::size_t{4}, wavelux::test::bound::kRequestMs);
+    QTRY_VERIFY_WITH_TIMEOUT(SleepsOnFutex(readerId), wavelux::test::bound::kRequestMs);
     const auto t0 = std::chrono::steady_clock::now();
     b.close();
     empty.close();

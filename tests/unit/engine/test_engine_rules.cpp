@@ -1,6 +1,7 @@
 // The engine's pure rules: the title in the metadata, the proxy text, the
 // buffer choice, and the hand-over to the main thread that a teardown can call
 // off.
+#include "WaitBounds.h"
 #include "logic/OutsideText.h"
 #include "logic/engine/MainThreadHandOver.h"
 #include "logic/engine/NetworkOptions.h"
@@ -100,15 +101,16 @@ private slots:
         std::thread worker([&] {
             handOver.Run([&] { ranOnMain = QThread::currentThread() == context.thread(); });
         });
-        QTRY_VERIFY(ranOnMain.load());
+        QTRY_VERIFY_WITH_TIMEOUT(ranOnMain.load(), wavelux::test::bound::kRequestMs);
         worker.join();
 
         // A worker waiting for a main thread that is busy tearing down is
         // released without its work being run.
         std::atomic<int> result{-1};
         std::thread waiting([&] { result = handOver.Run([] {}) ? 1 : 0; });
+        // The work is queued, and not run: the event loop does not turn meanwhile.
         QThread::msleep(50);
-        handOver.Cancel(); // the event loop has not run the work
+        handOver.Cancel();
         waiting.join();
         QCOMPARE(result.load(), 0);
         QCoreApplication::processEvents(); // the dropped work does not run late
@@ -129,7 +131,8 @@ private slots:
                          ? 1
                          : 0;
         });
-        QThread::msleep(50); // the work is queued, the main thread has not run it
+        // The work is queued, and not run: the event loop does not turn meanwhile.
+        QThread::msleep(50);
         handOver.Cancel();
         worker.join(); // its stack is gone
         QCOMPARE(result.load(), 0);
@@ -139,7 +142,7 @@ private slots:
 
         std::atomic<bool> ran{false};
         std::thread next([&] { handOver.Run([&] { ran = true; }); });
-        QTRY_VERIFY(ran.load());
+        QTRY_VERIFY_WITH_TIMEOUT(ran.load(), wavelux::test::bound::kRequestMs);
         next.join();
         QCOMPARE(runs->load(), 0);
     }

@@ -1,4 +1,5 @@
 #include "HostileFiles.h"
+#include "WaitBounds.h"
 #include "platform/ControlChannel.h"
 #include "platform/SingleInstance.h"
 
@@ -17,6 +18,7 @@
 
 using namespace wavelux;
 using wavelux::test::ModeOf;
+namespace bound = wavelux::test::bound;
 
 namespace {
 
@@ -157,7 +159,7 @@ void TestControlChannel::messageWaitsForItsHandler() {
     QVERIFY(server.Listen(path, true));
     std::atomic<bool> answered = false;
     std::thread sender([&] { answered = SendControlMessage(path, 2); });
-    QTest::qWait(500);
+    QTest::qWait(500); // with nothing to handle it, no answer may come: a fixed wait
     QVERIFY(!answered);
     QList<qint64> received;
     connect(&server, &ControlServer::ControlMessage, this, [&](qint64 value) {
@@ -165,7 +167,7 @@ void TestControlChannel::messageWaitsForItsHandler() {
         QVERIFY(!answered);
     });
     QVERIFY(received.isEmpty()); // handled from the event loop, not while connecting
-    QTRY_VERIFY(answered);
+    QTRY_VERIFY_WITH_TIMEOUT(answered, bound::kRequestMs);
     sender.join();
     QCOMPARE(received, QList<qint64>{2});
 }
@@ -212,15 +214,16 @@ void TestControlChannel::malformedLineIsNotHandled() {
     RunBesideEventLoop([&] {
         QLocalSocket socket;
         socket.connectToServer(path);
-        if (!socket.waitForConnected(2000))
+        if (!socket.waitForConnected(bound::kRequestMs))
             return;
         socket.write(bytes);
-        socket.waitForBytesWritten(2000);
-        while (socket.waitForReadyRead(3000))
+        socket.waitForBytesWritten(bound::kRequestMs);
+        while (socket.waitForReadyRead(bound::kRequestMs))
             answer += socket.readAll();
         closed = socket.state() == QLocalSocket::UnconnectedState;
     });
     QVERIFY(closed);
+    // Closed for the line, not for an idle connection (after five seconds).
     QVERIFY(clock.elapsed() < 3000);
     QCOMPARE(answer, QByteArray());
     QCOMPARE(handled.count(), 0);

@@ -1,3 +1,4 @@
+#include "WaitBounds.h"
 #include "platform/ProtectedSecret.h"
 
 #include <QElapsedTimer>
@@ -185,7 +186,7 @@ void TestProtectedSecret::noSecretServiceFallsBackToKeyFile() {
     QElapsedTimer clock;
     clock.start();
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("protectInChild")});
-    QVERIFY(child.waitForFinished(20000));
+    QVERIFY(child.waitForFinished(wavelux::test::bound::kProcessMs));
     QCOMPARE(child.exitCode(), 0);
     QVERIFY2(clock.elapsed() < 10000, "the fallback took too long");
     const QByteArray sealed = QByteArray::fromHex(child.readAllStandardOutput().trimmed());

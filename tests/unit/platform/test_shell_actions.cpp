@@ -1,3 +1,4 @@
+#include "WaitBounds.h"
 #include "platform/SystemActions.h"
 #include "platform/UrlOpener.h"
 
@@ -61,7 +62,7 @@ void TestShellActions::shutdownRunsTheCommandWithoutShell() {
     const QString target = dir.filePath(QStringLiteral("a b;touch pwned"));
     ProcessSystemActions actions({QStringLiteral("touch"), target});
     QVERIFY(actions.Shutdown());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(target), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(target), wavelux::test::bound::kProcessMs);
     QVERIFY(!QFile::exists(QStringLiteral("pwned")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
