@@ -15,6 +15,15 @@ inline void UsePrivateUser(const QString& home) {
         qputenv(variable, (home + QLatin1Char('/') + QLatin1String(variable)).toLocal8Bit());
 }
 
+// That user's runtime folder made, the user's alone as a session's is: the
+// player keeps its single-instance lock there, and without it a second start
+// runs a second player instead of bringing the first back.
+inline void MakePrivateRuntimeFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 // The player's data folder of that user, with its closing slash.
 inline QString PrivateDataFolder(const QString& home) {
     return home + QStringLiteral("/XDG_DATA_HOME/Wavelux/");

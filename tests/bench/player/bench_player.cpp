@@ -98,11 +98,7 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
     QTemporaryDir home;
     UsePrivateUser(home.path());
-    // The session's runtime folder holds the player's single-instance lock: without
-    // it a second start runs a second player instead of bringing the first back.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    MakePrivateRuntimeFolder();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -223,10 +223,7 @@ void Print(const std::vector<Row>& rows) {
 int main(int argc, char** argv) {
     QTemporaryDir home;
     UsePrivateUser(home.path());
-    // The single-instance lock lives in the runtime folder.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    MakePrivateRuntimeFolder();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -4,6 +4,7 @@
 #include "AudioTestConfig.h"
 #include "DeadAddress.h"
 #include "IcyServer.h"
+#include "ToneAtOutput.h"
 #include "WaitBounds.h"
 #include "audio/AudioLibrary.h"
 #include "audio/NetworkSource.h"
@@ -85,16 +86,7 @@ class EngineTest : public QObject {
                QTest::qWaitFor([&] { return engine->StreamHandle() != 0; }, bound::kOpeningMs);
     }
     // The stream's 1 kHz tone reaches the output: bin 6 of 172 Hz each.
-    bool HearsTheTone() {
-        float bins[kFft256Bins];
-        return QTest::qWaitFor(
-            [&] {
-                return engine->Audio().ChannelGetData(engine->StreamHandle(), bins, kDataFft256) ==
-                           512 &&
-                       bins[6] > 0.1f;
-            },
-            bound::kOpeningMs);
-    }
+    bool HearsTheTone() { return WaitForToneAtOutput(*engine, 6, bound::kOpeningMs); }
     int Count(int code) const {
         return int(std::count_if(reports.begin(), reports.end(),
                                  [code](const Report& r) { return r.code == code; }));

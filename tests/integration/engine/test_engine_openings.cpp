@@ -8,6 +8,7 @@
 #include "IcyServer.h"
 #include "ProcessResources.h"
 #include "QuietEngineHost.h"
+#include "ToneAtOutput.h"
 #include "WaitBounds.h"
 #include "audio/AudioLibrary.h"
 #include "logic/engine/multimedia.h"
@@ -67,16 +68,7 @@ class EngineOpeningsTest : public QObject {
     }
 
     // The stream's 660 Hz tone reaches the output: bin 4 of 172 Hz each.
-    bool Heard() {
-        float bins[kFft256Bins];
-        return QTest::qWaitFor(
-            [&] {
-                return engine->Audio().ChannelGetData(engine->StreamHandle(), bins, kDataFft256) ==
-                           512 &&
-                       bins[4] > 0.1f;
-            },
-            bound::kOpeningMs);
-    }
+    bool Heard() { return WaitForToneAtOutput(*engine, 4, bound::kOpeningMs); }
 
     // Every opening's worker has ended (it ends just after its stream plays).
     bool WorkersEnded() {
