@@ -239,8 +239,10 @@ inline bool XStacksAbove(const QWidget* upper, const QWidget* lower) {
     return up >= 0 && down >= 0 && up > down;
 }
 
+// A move of the pointer to `global`. Not xdotool's --sync: that waits 15 s
+// for a move where the pointer is there already; XDo waits for the move anyway.
 inline QString XMoveTo(QPoint global) {
-    return QStringLiteral("mousemove --sync %1 %2").arg(global.x()).arg(global.y());
+    return QStringLiteral("mousemove %1 %2").arg(global.x()).arg(global.y());
 }
 
 // A click of `button` (1 left, 3 right, 4 and 5 the wheel) on `control`.
