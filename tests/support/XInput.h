@@ -191,16 +191,31 @@ inline QString XAsk(const QStringList& arguments) {
     return QString::fromLatin1(query.readAllStandardOutput());
 }
 
-// Where the X server has `window`: after a window is shown again Qt's own
-// idea of its place can be stale, and the pointer must go where the window is.
-inline QPoint XPlace(const QWidget* window) {
+// Where the X server has `window` and its size: after a window is shown
+// again Qt's own idea of its place can be stale, and the pointer must go
+// where the window is. Qt's own idea where the server does not answer.
+inline QRect XGeometry(const QWidget* window) {
     const QString answer =
         XAsk({QStringLiteral("getwindowgeometry"), QString::number(XWindowOf(window))});
-    const int at = answer.indexOf(QLatin1String("Position: "));
-    if (at < 0)
-        return window->pos();
-    const QStringList xy = answer.mid(at + 10).section(u' ', 0, 0).split(u',');
-    return xy.size() == 2 ? QPoint(xy[0].toInt(), xy[1].toInt()) : window->pos();
+    const auto field = [&answer](const char* name, QChar separator) {
+        const int at = answer.indexOf(QLatin1String(name));
+        const QStringList values = at < 0 ? QStringList()
+                                          : answer.mid(at + int(qstrlen(name)))
+                                                .section(u' ', 0, 0)
+                                                .trimmed()
+                                                .split(separator);
+        return values.size() == 2 ? std::optional(QPoint(values[0].toInt(), values[1].toInt()))
+                                  : std::nullopt;
+    };
+    const std::optional<QPoint> place = field("Position: ", u',');
+    const std::optional<QPoint> size = field("Geometry: ", u'x');
+    if (!place || !size)
+        return {window->pos(), window->size()};
+    return {*place, QSize(size->x(), size->y())};
+}
+
+inline QPoint XPlace(const QWidget* window) {
+    return XGeometry(window).topLeft();
 }
 
 // `at` in `control` (its middle when not given) on the screen.
