@@ -3,9 +3,11 @@
 // with the real pointer closes at a click anywhere off it.
 #include "BareXServer.h"
 #include "DemoPlayer.h"
+#include "WaitBounds.h"
 #include "XInput.h"
 
 #include <QScreen>
+#include <QSignalSpy>
 
 using namespace wavelux;
 using namespace wavelux::test;
@@ -43,8 +45,11 @@ private slots:
         Tmenuchan& popup = *Forms::menuchan;
         const int row = ListRowOf(main.lChannel, StationListModel::Kind::Channel, 0);
         QVERIFY(XClick(main.lChannel->viewport(), ListRowPoint(main.lChannel, row), 3));
-        QTRY_VERIFY(popup.isVisible());
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(popup.isVisible(), bound::kWindowMs);
+        // It has the foreground, and its timer has looked at the pointer since
+        // the right button was released: only a press after that counts.
+        const QSignalSpy ticks(&popup.Timer1, &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(popup.HoldsForeground() && !ticks.isEmpty(), bound::kWindowMs);
         if (where == QLatin1String("desktop")) {
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
             QVERIFY(
@@ -55,11 +60,14 @@ private slots:
             // Below the last button, where the background alone lies.
             QVERIFY(XClick(&popup, QPoint(popup.width() / 2, popup.height() - 3)));
         }
-        QTest::qWait(300);
+        if (expected == QLatin1String("open"))
+            QTest::qWait(300); // it stays open: nothing to wait for but a while
+        else
+            (void)QTest::qWaitFor([&popup] { return !popup.isVisible(); }, bound::kWindowMs);
         const QString outcome =
             popup.isVisible() ? QStringLiteral("open") : QStringLiteral("closed");
         popup.ClosePopup();
-        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(!popup.Timer1.isActive(), bound::kWindowMs);
         QCOMPARE(outcome, expected);
     }
 
