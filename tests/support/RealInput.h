@@ -38,6 +38,15 @@ inline bool PostedEventsHandled() {
     return QTest::qWaitFor([&marker] { return marker.arrived; }, bound::kWindowMs);
 }
 
+// What `outcome` says of input just given, once the events it posted are
+// handled and it says `expected` or the bound has passed: a row that expects
+// nothing to change is read at once, one that expects a change gets its time.
+template <typename Outcome> QString OutcomeOf(Outcome outcome, const QString& expected) {
+    if (PostedEventsHandled())
+        (void)QTest::qWaitFor([&] { return outcome() == expected; }, bound::kWindowMs);
+    return outcome();
+}
+
 // The top-level window of `control`, which must be shown.
 inline QWindow* WindowOf(const QWidget* control) {
     return control->window()->windowHandle();
