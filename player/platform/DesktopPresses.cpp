@@ -46,10 +46,15 @@ void DesktopPresses::Listen(bool on) {
         buttonReleased_ = false;
     if (on != listening_)
         SelectDesktopPresses(on);
-    if (!on || !listening_)
+    if (!on || !listening_) {
         pointerLook_.stop();
-    else if (!pointerLook_.isActive())
+        return;
+    }
+    if (!pointerLook_.isActive())
         pointerLook_.start();
+    // A button that is up now counts as let go from the start, so a press
+    // soon after is not missed.
+    LookAtPointer();
 }
 
 void DesktopPresses::SelectDesktopPresses(bool on) {

@@ -1,5 +1,7 @@
 #include "BareXServer.h"
 
+#include "WaitBounds.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -15,13 +17,13 @@ BareXServer::BareXServer() {
     server_.start(QStringLiteral("Xvfb"), {name, QStringLiteral("-screen"), QStringLiteral("0"),
                                            QStringLiteral("1280x1024x24"),
                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!server_.waitForStarted(5000))
+    if (!server_.waitForStarted(bound::kProcessMs))
         return;
     // The server listens once its socket is there.
     const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
     QElapsedTimer waited;
     waited.start();
-    while (!QFile::exists(socket) && waited.elapsed() < 10000 &&
+    while (!QFile::exists(socket) && waited.elapsed() < bound::kProcessMs &&
            server_.state() == QProcess::Running)
         QThread::msleep(20);
     ok_ = QFile::exists(socket) && server_.state() == QProcess::Running;
@@ -33,9 +35,9 @@ BareXServer::~BareXServer() {
     if (server_.state() == QProcess::NotRunning)
         return;
     server_.terminate();
-    if (!server_.waitForFinished(5000))
+    if (!server_.waitForFinished(bound::kProcessMs))
         server_.kill();
-    server_.waitForFinished(2000);
+    server_.waitForFinished(bound::kProcessMs);
 }
 
 } // namespace wavelux::test

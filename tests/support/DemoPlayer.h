@@ -7,6 +7,7 @@
 #include "LoopbackHttpServer.h"
 #include "PrivateUser.h"
 #include "RealInput.h"
+#include "WaitBounds.h"
 #include "windows/Forms.h"
 #include "windows/PlayerWindows.h"
 #include "windows/common/StyleBook.h"
@@ -87,9 +88,10 @@ public:
         main->show();
         // Where no window manager runs, nothing else gives it the foreground.
         main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main));
-        QVERIFY(QTest::qWaitFor([main] { return main->CatalogueThreadHandle == 0; }, 10000));
-        QVERIFY(QTest::qWaitFor([main] { return main->UserStationsReady; }, 5000));
+        QVERIFY(QTest::qWaitForWindowActive(main, bound::kWindowMs));
+        QVERIFY(QTest::qWaitFor([main] { return main->CatalogueThreadHandle == 0; },
+                                bound::kRequestMs));
+        QVERIFY(QTest::qWaitFor([main] { return main->UserStationsReady; }, bound::kFileMs));
         QCOMPARE(main->c_channels.size(), size_t(catalogue_.channels.size()));
         QCOMPARE(main->c_mychannels.size(), size_t(1));
     }
@@ -112,14 +114,14 @@ public:
         else
             main.DelIzb(id, true);
         // A removed copy goes once the event loop has run.
-        QTRY_COMPARE(main.FavoriteCopyOf(id) >= 0, favourite);
+        QTRY_COMPARE_WITH_TIMEOUT(main.FavoriteCopyOf(id) >= 0, favourite, bound::kWindowMs);
     }
     // The favourites panel shown or hidden with its button.
     void ShowFavourites(bool shown) {
         TMain& main = Main();
         if (main.panIzb->isVisible() != shown)
             Click(main.obFavorites);
-        QTRY_COMPARE(main.panIzb->isVisible(), shown);
+        QTRY_COMPARE_WITH_TIMEOUT(main.panIzb->isVisible(), shown, bound::kWindowMs);
     }
     static void ClosePopups() {
         for (PopupWindow* popup :

@@ -4,14 +4,48 @@
 // control's top-level window at the control's place, so the window's
 // hit-testing and every event filter on the way run as for real input.
 // Only for tests that link Qt Widgets and Qt Test.
+#include "WaitBounds.h"
+
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+#include <limits>
 #include <optional>
 
 namespace wavelux::test {
+
+// Waits until every event posted so far is handled: the repaints, queued
+// calls and deferred deletes that input or a change caused. A marker posted
+// behind them at the lowest priority arrives last.
+inline bool PostedEventsHandled() {
+    static const auto kMarker = QEvent::Type(QEvent::registerEventType());
+    class Marker : public QObject {
+    public:
+        bool arrived = false;
+
+    protected:
+        bool event(QEvent* event) override {
+            if (event->type() != kMarker)
+                return QObject::event(event);
+            arrived = true;
+            return true;
+        }
+    } marker;
+    QCoreApplication::postEvent(&marker, new QEvent(kMarker), std::numeric_limits<int>::min());
+    return QTest::qWaitFor([&marker] { return marker.arrived; }, bound::kWindowMs);
+}
+
+// What `outcome` says of input just given, once the events it posted are
+// handled and it says `expected` or the bound has passed: a row that expects
+// nothing to change is read at once, one that expects a change gets its time.
+template <typename Outcome> QString OutcomeOf(Outcome outcome, const QString& expected) {
+    if (PostedEventsHandled())
+        (void)QTest::qWaitFor([&] { return outcome() == expected; }, bound::kWindowMs);
+    return outcome();
+}
 
 // The top-level window of `control`, which must be shown.
 inline QWindow* WindowOf(const QWidget* control) {

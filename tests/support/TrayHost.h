@@ -1,10 +1,17 @@
 #pragma once
 
+#include "WaitBounds.h"
+
+#include <QApplication>
 #include <QMap>
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QWidget>
+#include <QWindow>
 
 namespace wavelux::test {
 
@@ -22,7 +29,7 @@ inline bool StartTrayHost(QProcess& trayer) {
                   QStringLiteral("false"), QStringLiteral("--SetDockType"), QStringLiteral("false"),
                   QStringLiteral("--widthtype"), QStringLiteral("request"),
                   QStringLiteral("--height"), QStringLiteral("24")});
-    return trayer.waitForStarted();
+    return trayer.waitForStarted(bound::kProcessMs);
 }
 
 // The centre of the tray host's panel on the screen (the embedded icon fills
@@ -33,7 +40,7 @@ inline QPoint TrayPanelCentre() {
                  {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^panel$"),
                   QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
                   QStringLiteral("%@")});
-    search.waitForFinished(5000);
+    search.waitForFinished(bound::kProcessMs);
     QMap<QString, int> values;
     for (const QByteArray& line : search.readAllStandardOutput().split('\n'))
         if (const int eq = line.indexOf('='); eq > 0)
@@ -42,10 +49,44 @@ inline QPoint TrayPanelCentre() {
             values.value(QStringLiteral("Y")) + values.value(QStringLiteral("HEIGHT")) / 2};
 }
 
+// What xwininfo prints for `arguments`.
+inline QString WindowInfo(const QStringList& arguments) {
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), arguments);
+    info.waitForFinished(bound::kProcessMs);
+    return QString::fromLatin1(info.readAllStandardOutput());
+}
+
+// Whether a window of this program is shown inside the tray host's panel
+// where its centre lies: the icon is embedded, and a click there reaches it.
+inline bool TrayIconInPanel() {
+    const QString panel =
+        WindowInfo({QStringLiteral("-name"), QStringLiteral("panel"), QStringLiteral("-tree")});
+    const QPoint centre = TrayPanelCentre();
+    // A line of the tree: the window, its name, size, place in its parent and on the screen.
+    static const QRegularExpression line(
+        QStringLiteral(
+            R"(^\s*(0x[0-9a-f]+) .*\s(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$)"),
+        QRegularExpression::MultilineOption);
+    for (auto match = line.globalMatch(panel); match.hasNext();) {
+        const QRegularExpressionMatch window = match.next();
+        const QRect place(window.captured(4).toInt(), window.captured(5).toInt(),
+                          window.captured(2).toInt(), window.captured(3).toInt());
+        if (!place.contains(centre))
+            continue;
+        const quint64 id = window.captured(1).toULongLong(nullptr, 16);
+        for (const QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() && quint64(top->windowHandle()->winId()) == id)
+                return WindowInfo({QStringLiteral("-id"), window.captured(1)})
+                    .contains(QLatin1String("IsViewable"));
+    }
+    return false;
+}
+
 inline void StopTrayHost(QProcess& trayer) {
     if (trayer.state() == QProcess::Running) {
         trayer.terminate();
-        trayer.waitForFinished(3000);
+        trayer.waitForFinished(bound::kProcessMs);
     }
 }
 

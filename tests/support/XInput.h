@@ -2,16 +2,28 @@
 
 // Real input from the X server, as a person gives it (xdotool): the pointer,
 // its buttons and the keys go to whatever window the server and its window
-// manager say, and each step is delivered and handled before the next. Only
+// manager say, and each step is delivered and handled before the next: after
+// it the window manager, then this process, have handled what it caused. Only
 // for tests on the xcb platform that link Qt Widgets and Qt Test.
+#include "RealInput.h"
+#include "WaitBounds.h"
+#include "platform/X11Display.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QList>
+#include <QPointer>
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <optional>
+#include <xcb/xcb.h>
 
 namespace wavelux::test {
 
@@ -19,14 +31,147 @@ inline bool OnXServer() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-// Runs one xdotool command line per step.
-inline bool XDo(const QStringList& steps, int pauseMs = 60) {
+// Round trips that tell when the X server and the window manager have handled
+// everything sent before them. The answers come to a window of its own that is
+// never shown; it lives as long as the application, and its filter with it.
+class XRoundTrips : public QObject, public QAbstractNativeEventFilter {
+public:
+    static XRoundTrips& Of(QCoreApplication& application) {
+        static QPointer<XRoundTrips> trips;
+        if (!trips)
+            trips = new XRoundTrips(application);
+        return *trips;
+    }
+
+    // A message from this process to itself through the server: it arrives
+    // after every event the server queued for this process before it.
+    bool ThroughServer() {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window_;
+        message.type = marker_;
+        message.data.data32[0] = ++markersSent_;
+        xcb_send_event(connection_, 0, window_, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(connection_);
+        return QTest::qWaitFor([this] { return markersSeen_ >= markersSent_; }, bound::kWindowMs);
+    }
+
+    // A question to the window manager (the frame its window would get): it
+    // answers once it has handled every event it had before, a press it holds
+    // back (to raise the window) replayed to its window, a move it makes done.
+    // True at once where no window manager answers such questions.
+    bool ThroughWindowManager() {
+        if (!managerAnswers_)
+            return true;
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = window_;
+        request.type = requestExtents_;
+        ++questionsSent_;
+        xcb_send_event(connection_, 0, root_,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&request));
+        xcb_flush(connection_);
+        if (QTest::qWaitFor([this] { return answers_ >= questionsSent_; }, bound::kWindowMs))
+            return true;
+        managerAnswers_ = false; // it says it answers, yet it does not
+        return false;
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const int kind = event->response_type & 0x7f;
+        if (kind == XCB_CLIENT_MESSAGE) {
+            const auto* marker = static_cast<const xcb_client_message_event_t*>(message);
+            if (marker->window != window_ || marker->type != marker_)
+                return false;
+            markersSeen_ = marker->data.data32[0];
+            return true;
+        }
+        if (kind == XCB_PROPERTY_NOTIFY) {
+            const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+            if (change->window != window_)
+                return false;
+            answers_ += change->atom == frameExtents_;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    explicit XRoundTrips(QCoreApplication& application)
+        : QObject(&application)
+        , connection_(X11Connection())
+        , root_(X11RootWindow())
+        , marker_(Atom("_WAVELUX_TEST_ROUND_TRIP"))
+        , requestExtents_(Atom("_NET_REQUEST_FRAME_EXTENTS"))
+        , frameExtents_(Atom("_NET_FRAME_EXTENTS")) {
+        window_ = xcb_generate_id(connection_);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, root_, -10, -10, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &events);
+        managerAnswers_ = ManagerSupports(requestExtents_);
+        application.installNativeEventFilter(this);
+    }
+
+    static xcb_atom_t Atom(const char* name) { return X11Atom(name, int(qstrlen(name))); }
+
+    // Whether a window manager runs that lists `atom` among what it supports.
+    bool ManagerSupports(xcb_atom_t atom) const {
+        const xcb_atom_t supported = Atom("_NET_SUPPORTED");
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> list(
+            xcb_get_property_reply(
+                connection_,
+                xcb_get_property(connection_, 0, root_, supported, XCB_ATOM_ATOM, 0, 4096),
+                nullptr),
+            &std::free);
+        if (!list || list->format != 32)
+            return false;
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(list.get()));
+        const int count = xcb_get_property_value_length(list.get()) / 4;
+        return std::find(atoms, atoms + count, atom) != atoms + count;
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    xcb_window_t window_ = 0;
+    xcb_atom_t marker_;
+    xcb_atom_t requestExtents_;
+    xcb_atom_t frameExtents_;
+    bool managerAnswers_ = false;
+    quint32 markersSent_ = 0;
+    quint32 markersSeen_ = 0;
+    quint32 questionsSent_ = 0;
+    quint32 answers_ = 0;
+};
+
+// Waits until what the steps so far caused has been handled: by the window
+// manager, then by this process (its windows' events and what they posted),
+// then by the window manager again for what this process asked of it (a move
+// it starts, a window it raises), and by this process once more.
+inline bool XHandled() {
+    XRoundTrips& trips = XRoundTrips::Of(*QCoreApplication::instance());
+    for (int round = 0; round < 2; ++round)
+        if (!trips.ThroughWindowManager() || !trips.ThroughServer() || !PostedEventsHandled())
+            return false;
+    return true;
+}
+
+// Runs one xdotool command line per step, each handled before the next.
+inline bool XDo(const QStringList& steps) {
     if (!OnXServer())
         return false;
     for (const QString& step : steps) {
         if (QProcess::execute(QStringLiteral("xdotool"), step.split(u' ', Qt::SkipEmptyParts)) != 0)
             return false;
-        QTest::qWait(pauseMs);
+        if (!XHandled())
+            return false;
     }
     return true;
 }
@@ -42,20 +187,35 @@ inline quint64 XWindowOf(const QWidget* window) {
 inline QString XAsk(const QStringList& arguments) {
     QProcess query;
     query.start(QStringLiteral("xdotool"), arguments);
-    query.waitForFinished(5000);
+    query.waitForFinished(bound::kProcessMs);
     return QString::fromLatin1(query.readAllStandardOutput());
 }
 
-// Where the X server has `window`: after a window is shown again Qt's own
-// idea of its place can be stale, and the pointer must go where the window is.
-inline QPoint XPlace(const QWidget* window) {
+// Where the X server has `window` and its size: after a window is shown
+// again Qt's own idea of its place can be stale, and the pointer must go
+// where the window is. Qt's own idea where the server does not answer.
+inline QRect XGeometry(const QWidget* window) {
     const QString answer =
         XAsk({QStringLiteral("getwindowgeometry"), QString::number(XWindowOf(window))});
-    const int at = answer.indexOf(QLatin1String("Position: "));
-    if (at < 0)
-        return window->pos();
-    const QStringList xy = answer.mid(at + 10).section(u' ', 0, 0).split(u',');
-    return xy.size() == 2 ? QPoint(xy[0].toInt(), xy[1].toInt()) : window->pos();
+    const auto field = [&answer](const char* name, QChar separator) {
+        const int at = answer.indexOf(QLatin1String(name));
+        const QStringList values = at < 0 ? QStringList()
+                                          : answer.mid(at + int(qstrlen(name)))
+                                                .section(u' ', 0, 0)
+                                                .trimmed()
+                                                .split(separator);
+        return values.size() == 2 ? std::optional(QPoint(values[0].toInt(), values[1].toInt()))
+                                  : std::nullopt;
+    };
+    const std::optional<QPoint> place = field("Position: ", u',');
+    const std::optional<QPoint> size = field("Geometry: ", u'x');
+    if (!place || !size)
+        return {window->pos(), window->size()};
+    return {*place, QSize(size->x(), size->y())};
+}
+
+inline QPoint XPlace(const QWidget* window) {
+    return XGeometry(window).topLeft();
 }
 
 // `at` in `control` (its middle when not given) on the screen.
@@ -64,12 +224,21 @@ inline QPoint XPoint(const QWidget* control, std::optional<QPoint> at = std::nul
            control->mapTo(control->window(), at.value_or(control->rect().center()));
 }
 
+// The window manager's state atoms of `window`, as xprop reports them.
+inline QByteArray XWmState(const QWidget* window) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(XWindowOf(window)),
+                                          QStringLiteral("_NET_WM_STATE")});
+    xprop.waitForFinished(bound::kProcessMs);
+    return xprop.readAllStandardOutput();
+}
+
 // The window manager's managed windows from the bottom of the stack to its top.
 inline QList<quint64> XStacking() {
     QProcess query;
     query.start(QStringLiteral("xprop"),
                 {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    query.waitForFinished(5000);
+    query.waitForFinished(bound::kProcessMs);
     const QString answer = QString::fromLatin1(query.readAllStandardOutput());
     QList<quint64> windows;
     for (const QString& id : answer.section(u'#', 1).split(u',', Qt::SkipEmptyParts))
@@ -85,8 +254,10 @@ inline bool XStacksAbove(const QWidget* upper, const QWidget* lower) {
     return up >= 0 && down >= 0 && up > down;
 }
 
+// A move of the pointer to `global`. Not xdotool's --sync: that waits 15 s
+// for a move where the pointer is there already; XDo waits for the move anyway.
 inline QString XMoveTo(QPoint global) {
-    return QStringLiteral("mousemove --sync %1 %2").arg(global.x()).arg(global.y());
+    return QStringLiteral("mousemove %1 %2").arg(global.x()).arg(global.y());
 }
 
 // A click of `button` (1 left, 3 right, 4 and 5 the wheel) on `control`.
@@ -108,7 +279,7 @@ inline bool XKey(const QString& keys) {
         for (const QString& modifier : parts)
             steps << QStringLiteral("keyup ") + modifier;
     }
-    return XDo(steps, 40);
+    return XDo(steps);
 }
 
 inline bool XType(const QString& text) {

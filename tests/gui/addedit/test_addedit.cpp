@@ -1,5 +1,6 @@
 // The add/edit dialog of the user stations: its layout, texts, checks and the
 // request it hands over, stored through the real file steps.
+#include "WaitBounds.h"
 #include "logic/InterfaceTexts.h"
 #include "logic/userstations/MyLogos.h"
 #include "logic/userstations/UserStationsFile.h"
@@ -18,6 +19,7 @@
 #include <memory>
 
 using namespace wavelux;
+namespace bound = wavelux::test::bound;
 
 class TestAddEdit : public QObject {
     Q_OBJECT
@@ -44,7 +46,7 @@ private slots:
         });
         dialog_->PrepareAdd();
         dialog_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog_.get(), bound::kWindowMs));
     }
     void cleanup() { dialog_.reset(); }
 

@@ -4,10 +4,12 @@
 // anywhere off it.
 #include "BareXServer.h"
 #include "DemoPlayer.h"
+#include "WaitBounds.h"
 #include "XInput.h"
 
 #include <QProcess>
 #include <QScreen>
+#include <QSignalSpy>
 
 using namespace wavelux;
 using namespace wavelux::test;
@@ -52,7 +54,7 @@ private slots:
             other.start(QStringLiteral("xmessage"),
                         {QStringLiteral("-geometry"), QStringLiteral("+20+20"),
                          QStringLiteral("another program")});
-            QVERIFY(other.waitForStarted());
+            QVERIFY(other.waitForStarted(bound::kProcessMs));
             otherWindow = XAsk({QStringLiteral("search"), QStringLiteral("--sync"),
                                 QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
                                 QStringLiteral("Xmessage")})
@@ -62,8 +64,11 @@ private slots:
         }
         const int row = ListRowOf(main.lChannel, StationListModel::Kind::Channel, 0);
         QVERIFY(XClick(main.lChannel->viewport(), ListRowPoint(main.lChannel, row), 3));
-        QTRY_VERIFY(popup.isVisible());
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(popup.isVisible(), bound::kWindowMs);
+        // It has the foreground, and its timer has looked at the pointer since
+        // the right button was released: only a press after that counts.
+        const QSignalSpy ticks(&popup.Timer1, &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(popup.HoldsForeground() && !ticks.isEmpty(), bound::kWindowMs);
         if (where == QLatin1String("desktop")) {
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
             QVERIFY(
@@ -71,21 +76,24 @@ private slots:
         } else if (where == QLatin1String("other")) {
             // On its text, held as long as a person's click.
             QVERIFY(XDo({QStringLiteral("mousemove --window %1 10 8").arg(otherWindow)}));
-            QVERIFY(XDo({QStringLiteral("mousedown 1")}, 150));
-            QVERIFY(XDo({QStringLiteral("mouseup 1")}));
+            QVERIFY(XDo({QStringLiteral("mousedown 1"), QStringLiteral("sleep 0.15"),
+                         QStringLiteral("mouseup 1")}));
         } else if (where == QLatin1String("player")) {
             QVERIFY(XClick(main.bgTop, QPoint(150, 10)));
         } else {
             // Below the last button, where the background alone lies.
             QVERIFY(XClick(&popup, QPoint(popup.width() / 2, popup.height() - 3)));
         }
-        QTest::qWait(300);
+        if (expected == QLatin1String("open"))
+            QTest::qWait(300); // it stays open: nothing to wait for but a while
+        else
+            (void)QTest::qWaitFor([&popup] { return !popup.isVisible(); }, bound::kWindowMs);
         const QString outcome =
             popup.isVisible() ? QStringLiteral("open") : QStringLiteral("closed");
         popup.ClosePopup();
         other.kill();
-        other.waitForFinished();
-        QTest::qWait(100);
+        other.waitForFinished(bound::kProcessMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!popup.Timer1.isActive(), bound::kWindowMs);
         QCOMPARE(outcome, expected);
     }
 

@@ -4,6 +4,7 @@
 // links and the keys it hands to the main window.
 #include "HostileFiles.h"
 #include "PrivateUser.h"
+#include "WaitBounds.h"
 #include "logic/InterfaceTexts.h"
 #include "logic/SettingsValues.h"
 #include "platform/Clock.h"
@@ -440,7 +441,7 @@ private slots:
         config->cbLanguage->setCurrentIndex(0);
         config->DoClickLang();
         QCOMPARE(LanguageCode(), QStringLiteral("ru"));
-        QTRY_COMPARE(main->CatalogueThreadHandle, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(main->CatalogueThreadHandle, 0, bound::kWindowMs);
     }
 
     void presets() {
@@ -541,7 +542,7 @@ private slots:
     void timeEditsAndArrows() {
         config->show();
         config->setPlaner();
-        QVERIFY(QTest::qWaitForWindowExposed(config));
+        QVERIFY(QTest::qWaitForWindowExposed(config, bound::kWindowMs));
         config->lbMinutes->clear();
         QTest::keyClicks(config->lbMinutes, QStringLiteral("75"));
         QCOMPARE(config->lbMinutes->text(), QStringLiteral("59"));
@@ -614,10 +615,11 @@ private slots:
         config->show();
         config->setPlaner();
         config->cbbchannel->showPopup();
-        QVERIFY(QTest::qWaitForWindowActive(chooser));
-        QTRY_VERIFY(chooser->Timer1.isActive() && chooser->PopupActive);
+        QVERIFY(QTest::qWaitForWindowActive(chooser, bound::kWindowMs));
+        QTRY_VERIFY_WITH_TIMEOUT(chooser->Timer1.isActive() && chooser->PopupActive,
+                                 bound::kWindowMs);
         config->activateWindow();
-        QTRY_VERIFY(!chooser->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!chooser->isVisible(), bound::kWindowMs);
         QVERIFY(!chooser->PopupActive);
         QVERIFY(!chooser->Timer1.isActive());
         config->hide();
@@ -759,7 +761,7 @@ private slots:
         QProcess child;
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(20000));
+        QVERIFY(child.waitForFinished(bound::kProcessMs));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         QFile settings(home.path() + QStringLiteral("/XDG_CONFIG_HOME/Wavelux/wavelux.reg"));
@@ -773,7 +775,7 @@ private slots:
         config->show();
         config->setOsnov();
         config->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(config));
+        QVERIFY(QTest::qWaitForWindowActive(config, bound::kWindowMs));
         QList<int> seen;
         const auto hook = connect(config, &TConfig::KeyUp, this,
                                   [&seen](QKeyEvent* event) { seen << event->key(); });

@@ -37,16 +37,6 @@ using Kind = StationListModel::Kind;
 
 namespace {
 
-// A click of `button` with the X server's pointer at `global`.
-bool XClick(QPoint global, int button) {
-    const bool done = QProcess::execute(QStringLiteral("xdotool"),
-                                        {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                         QString::number(global.x()), QString::number(global.y()),
-                                         QStringLiteral("click"), QString::number(button)}) == 0;
-    QTest::qWait(100);
-    return done;
-}
-
 // What the X server shows on the whole screen.
 QImage Screen() {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
@@ -152,11 +142,10 @@ private:
             if (!HaveTrayHost())
                 QSKIP("no tray host");
             QVERIFY(StartTrayHost(trayer));
-            QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), bound::kProcessMs);
             Click(main->obMin);
-            QTRY_VERIFY(main->isHidden());
-            QTRY_VERIFY_WITH_TIMEOUT(TrayPanelCentre() != QPoint(0, 0), 5000);
-            QTest::qWait(300);
+            QTRY_VERIFY_WITH_TIMEOUT(main->isHidden(), bound::kWindowMs);
+            QTRY_VERIFY_WITH_TIMEOUT(TrayIconInPanel(), bound::kWindowMs);
             global = TrayPanelCentre();
             return;
         }
@@ -213,11 +202,11 @@ private:
     void ShowSettingsPage(QAbstractButton* tab) {
         if (!config->isVisible())
             Click(main->obCfg);
-        QTRY_VERIFY(config->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(config));
+        QTRY_VERIFY_WITH_TIMEOUT(config->isVisible(), bound::kWindowMs);
+        QVERIFY(QTest::qWaitForWindowExposed(config, bound::kWindowMs));
         Click(tab);
-        QTRY_VERIFY(tab->isChecked());
-        QTest::qWait(150);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->isChecked(), bound::kWindowMs);
+        QVERIFY(PostedEventsHandled()); // the page painted
     }
 
 private slots:
@@ -255,7 +244,7 @@ private slots:
         QFETCH(QString, popup);
         QFETCH(double, opacity);
         main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main));
+        QVERIFY(QTest::qWaitForWindowActive(main, bound::kWindowMs));
         QPoint at;
         OpenerPoint(opener, at);
         if (QTest::currentTestFailed())
@@ -265,10 +254,10 @@ private slots:
             if (top->objectName() == popup)
                 window = static_cast<PopupWindow*>(top);
         QVERIFY(window);
-        QVERIFY(XClick(at, 3));
-        QTRY_VERIFY(window->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTest::qWait(300);
+        QVERIFY(XDo({XMoveTo(at), QStringLiteral("click 3")}));
+        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), bound::kWindowMs);
+        QVERIFY(QTest::qWaitForWindowExposed(window, bound::kWindowMs));
+        QVERIFY(PostedEventsHandled()); // the popup painted in its look
 
         const QImage shown = Screen();
         const QImage beneath = main->grab().toImage();
@@ -317,8 +306,8 @@ private slots:
         }
         if (!overPlayer) {
             main->RestoreFromTray(); // set-up of the next rows
-            QTRY_VERIFY(main->isVisible());
-            QVERIFY(QTest::qWaitForWindowExposed(main));
+            QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), bound::kWindowMs);
+            QVERIFY(QTest::qWaitForWindowExposed(main, bound::kWindowMs));
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 8).join(QStringLiteral("; "))));
         QVERIFY2(!overPlayer || overBody >= 8,
@@ -338,9 +327,12 @@ private slots:
         QFETCH(bool, compact);
         if (main->CompactMode != compact)
             Click(main->obMinimiz);
-        QTRY_COMPARE(main->CompactMode, compact);
+        QTRY_COMPARE_WITH_TIMEOUT(main->CompactMode, compact, bound::kWindowMs);
         main->activateWindow();
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitForWindowActive(main, bound::kWindowMs));
+        // The X server has the window at its new size, and it painted there.
+        QTRY_COMPARE_WITH_TIMEOUT(XGeometry(main).size(), main->size(), bound::kWindowMs);
+        QVERIFY(PostedEventsHandled());
         QSlider* slider = main->volbar;
         QStyleOptionSlider option;
         option.initFrom(slider);
@@ -383,7 +375,7 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 8).join(QStringLiteral("; "))));
         if (compact)
             Click(main->obMinimiz);
-        QTRY_VERIFY(!main->CompactMode);
+        QTRY_VERIFY_WITH_TIMEOUT(!main->CompactMode, bound::kWindowMs);
     }
 
     // Every check box of the general and scheduler pages, as it stands after
@@ -412,8 +404,8 @@ private slots:
         const bool before = check->isChecked();
         if (click) {
             Click(check);
-            QTRY_COMPARE(check->isChecked(), !before);
-            QTest::qWait(150);
+            QTRY_COMPARE_WITH_TIMEOUT(check->isChecked(), !before, bound::kWindowMs);
+            QVERIFY(PostedEventsHandled()); // the tick painted
         }
         const QRect indicator = IndicatorOf(check);
         const QImage shown = Screen();
@@ -447,7 +439,7 @@ private slots:
             wrong << QStringLiteral("unticked, %1 marked pixels in the box").arg(marked);
         if (click) {
             Click(check);
-            QTRY_COMPARE(check->isChecked(), before);
+            QTRY_COMPARE_WITH_TIMEOUT(check->isChecked(), before, bound::kWindowMs);
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     }

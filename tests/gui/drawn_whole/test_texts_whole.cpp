@@ -11,6 +11,8 @@
 #include "DemoPlayer.h"
 #include "TextRoom.h"
 #include "TrayHost.h"
+#include "WaitBounds.h"
+#include "XInput.h"
 #include "logic/InterfaceTexts.h"
 #include "platform/UrlOpener.h"
 #include "windows/ApplyLanguage.h"
@@ -82,7 +84,7 @@ private:
             area |= main->frameGeometry().adjusted(0, 0, 0, 120 - main->height());
         else if (shown.front() != config)
             area |= main->frameGeometry();
-        QTest::qWait(300);
+        QVERIFY(PostedEventsHandled());
         QVERIFY(main->screen()->grabWindow(0).copy(area).save(folder + QLatin1Char('/') +
                                                               names.value(state)));
     }
@@ -92,15 +94,16 @@ private:
         // As the settings window's language list does it.
         SetLanguageCode(language);
         ApplyLanguage(true);
-        QVERIFY(QTest::qWaitFor([this] { return main->CatalogueThreadHandle == 0; }, 10000));
-        QTRY_COMPARE(main->c_channels.size(), size_t(6));
+        QVERIFY(QTest::qWaitFor([this] { return main->CatalogueThreadHandle == 0; },
+                                bound::kRequestMs));
+        QTRY_COMPARE_WITH_TIMEOUT(main->c_channels.size(), size_t(6), bound::kWindowMs);
     }
     void CloseEverything() {
         DemoPlayer::ClosePopups();
         if (main->isHidden()) { // after the tray popup's row
             main->RestoreFromTray();
-            QTRY_VERIFY(main->isVisible());
-            QVERIFY(QTest::qWaitForWindowExposed(main));
+            QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), bound::kWindowMs);
+            QVERIFY(QTest::qWaitForWindowExposed(main, bound::kWindowMs));
         }
         for (QComboBox* combo : main->findChildren<QComboBox*>())
             combo->hidePopup();
@@ -119,19 +122,19 @@ private:
             Click(main->obSerch);
         player.ShowFavourites(false);
         main->activateWindow();
-        (void)QTest::qWaitForWindowActive(main, 1000);
+        (void)QTest::qWaitForWindowActive(main, bound::kWindowMs);
     }
     // The settings window by the main window's button, on the page of `tab`.
     void OpenSettings(QAbstractButton* tab) {
         Click(main->obCfg);
-        QTRY_VERIFY(config->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(config));
+        QTRY_VERIFY_WITH_TIMEOUT(config->isVisible(), bound::kWindowMs);
+        QVERIFY(QTest::qWaitForWindowExposed(config, bound::kWindowMs));
         Click(tab);
-        QTRY_VERIFY(tab->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(tab->isChecked(), bound::kWindowMs);
     }
     void OpenList(QComboBox* combo, QList<QWidget*>& shown) {
         Click(combo);
-        QTRY_VERIFY(combo->view()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(combo->view()->isVisible(), bound::kWindowMs);
         shown = {combo->view()->window()};
     }
     void RightClickRow(StationListBox* list, int row) {
@@ -141,7 +144,7 @@ private:
     }
     // Waits for `window`, opened by the row's input, and names it.
     static void Await(QWidget* window, QList<QWidget*>& shown) {
-        QTRY_VERIFY(window->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), bound::kWindowMs);
         shown = {window};
     }
     // The tray popup, by a right click on the icon of a tray host; nothing
@@ -151,17 +154,13 @@ private:
             return;
         if (trayer.state() != QProcess::Running &&
             (!StartTrayHost(trayer) ||
-             !QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000)))
+             !QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); },
+                              bound::kProcessMs)))
             return;
         Click(main->obMin);
-        QTRY_VERIFY(main->isHidden());
-        QTRY_VERIFY_WITH_TIMEOUT(TrayPanelCentre() != QPoint(0, 0), 5000);
-        QTest::qWait(300);
-        const QPoint icon = TrayPanelCentre();
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("mousemove"), QString::number(icon.x()),
-                           QString::number(icon.y()), QStringLiteral("click"),
-                           QStringLiteral("3")});
+        QTRY_VERIFY_WITH_TIMEOUT(main->isHidden(), bound::kWindowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(TrayIconInPanel(), bound::kWindowMs);
+        QVERIFY(XDo({XMoveTo(TrayPanelCentre()), QStringLiteral("click 3")}));
         Await(Forms::Traymenu, shown);
     }
 
@@ -304,7 +303,7 @@ private:
             {"hint",
              [this](auto& shown) {
                  MoveTo(main->obCfg);
-                 QTRY_VERIFY_WITH_TIMEOUT(HintRect()->isVisible(), 3000);
+                 QTRY_VERIFY_WITH_TIMEOUT(HintRect()->isVisible(), bound::kWindowMs);
                  shown = {HintRect()};
              }},
             // The main window hides to the tray and is back for the next row.
@@ -323,7 +322,7 @@ private slots:
         player.Start();
         main = &player.Main();
         config = Forms::Config;
-        QTRY_COMPARE(Forms::Budilnikchan->ListBox1->count(), 6);
+        QTRY_COMPARE_WITH_TIMEOUT(Forms::Budilnikchan->ListBox1->count(), 6, bound::kWindowMs);
     }
 
     void init() {
@@ -356,7 +355,7 @@ private slots:
         QVERIFY(!shown.isEmpty());
         QStringList cuts;
         for (QWidget* window : shown) {
-            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QVERIFY(QTest::qWaitForWindowExposed(window, bound::kWindowMs));
             for (const CutText& cut : CutTextsIn(window, DataControls()))
                 cuts << Describe(cut);
         }

@@ -4,6 +4,7 @@
 #include "AudioTestConfig.h"
 #include "IcyServer.h"
 #include "PrivateUser.h"
+#include "WaitBounds.h"
 #include "WavReader.h"
 #include "audio/AudioLibrary.h"
 #include "windows/Forms.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -51,20 +51,23 @@ private slots:
         main.Engine().PlayUrl(server.url("/tone").toUtf8());
         // Ticked while the stream buffers: the start of playback puts the
         // effect on again, and the stream must still carry only one.
-        QVERIFY(QTest::qWaitFor([&] { return main.Engine().StreamHandle() != 0; }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return main.Engine().StreamHandle() != 0; }, bound::kOpeningMs));
         config.cbEqual->setChecked(true);
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return main.Engine().Audio().ChannelIsActive(main.Engine().StreamHandle()) ==
                        ActiveState::Playing;
             },
-            10000));
-        QElapsedTimer clock;
-        clock.start();
-        QTest::qWait(2500);
+            bound::kOpeningMs));
+        // Times are the output's own: how much sound the sink has written.
+        const auto written = [this] {
+            return ReadWav(wav).seconds();
+        };
+        QVERIFY(QTest::qWaitFor([&] { return written() >= 2.5; }, bound::kOpeningMs));
         config.cbEqual->setChecked(false);
-        const double off = clock.elapsed() / 1000.0;
-        QTest::qWait(2500);
+        const double off = written();
+        QVERIFY(QTest::qWaitFor([&] { return written() >= off + 2.5; }, bound::kOpeningMs));
         main.Engine().StopStream();
 
         const WavData out = ReadWav(wav);
@@ -86,8 +89,8 @@ int main(int argc, char** argv) {
         return 1;
     const QString wav = home.filePath(QStringLiteral("out.wav"));
     qputenv("WAVELUX_AUDIO_SINK",
-            QStringLiteral(
-                "audioconvert ! audio/x-raw,format=S16LE ! wavenc ! filesink location=%1 sync=true")
+            QStringLiteral("audioconvert ! audio/x-raw,format=S16LE ! wavenc ! "
+                           "filesink location=%1 sync=true buffer-mode=unbuffered")
                 .arg(wav)
                 .toUtf8());
     QApplication app(argc, argv);

@@ -5,6 +5,7 @@
 #include "LoopbackHttpServer.h"
 #include "PrivateUser.h"
 #include "RealInput.h"
+#include "WaitBounds.h"
 #include "logic/InterfaceTexts.h"
 #include "windows/ApplyLanguage.h"
 #include "windows/PlayerWindows.h"
@@ -74,7 +75,8 @@ private:
     }
 
     bool WaitForBuild() {
-        return QTest::qWaitFor([this] { return main->CatalogueThreadHandle == 0; }, 10000);
+        return QTest::qWaitFor([this] { return main->CatalogueThreadHandle == 0; },
+                               bound::kRequestMs);
     }
 
     int RowOf(const QString& name) const {
@@ -118,7 +120,7 @@ private slots:
         main = &windows->main();
         main->show();
         QVERIFY(WaitForBuild());
-        QVERIFY(QTest::qWaitFor([this] { return !main->Timer3.isActive(); }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return !main->Timer3.isActive(); }, bound::kRequestMs));
         QCOMPARE(server.requestCount(kRuPath), 1);
     }
 

@@ -4,6 +4,7 @@
 #include "CatalogueFixtures.h"
 #include "LoopbackHttpServer.h"
 #include "PrivateUser.h"
+#include "WaitBounds.h"
 #include "windows/PlayerWindows.h"
 #include "windows/common/StyleBook.h"
 #include "windows/main/FMain.h"
@@ -76,9 +77,10 @@ private slots:
         auto windows = std::make_unique<PlayerWindows>(nullptr);
         TMain* main = &windows->main();
         main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(QTest::qWaitForWindowExposed(main, bound::kWindowMs));
         const qint64 shown = timer.elapsed();
-        QVERIFY(QTest::qWaitFor([main] { return main->CatalogueThreadHandle == 0; }, 10000));
+        QVERIFY(QTest::qWaitFor([main] { return main->CatalogueThreadHandle == 0; },
+                                bound::kRequestMs));
         qInfo() << "window up after" << shown << "ms";
         QCOMPARE(primary.requestCount(kRuPath), 1);
         QCOMPARE(fallback.requestCount(kRuPath), 1);

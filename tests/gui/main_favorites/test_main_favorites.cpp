@@ -5,6 +5,7 @@
 #include "LoopbackHttpServer.h"
 #include "PanelProbe.h"
 #include "PrivateUser.h"
+#include "WaitBounds.h"
 #include "logic/favorites/FavoriteKey.h"
 #include "windows/PlayerWindows.h"
 #include "windows/common/StyleBook.h"
@@ -51,7 +52,8 @@ private:
         main = &windows->main();
         main->show();
         QVERIFY(QTest::qWaitFor(
-            [this] { return main->CatalogueThreadHandle == 0 && main->UserStationsReady; }, 10000));
+            [this] { return main->CatalogueThreadHandle == 0 && main->UserStationsReady; },
+            bound::kRequestMs));
     }
 
     QStringList Panel() const { return PanelNames(*main); }
@@ -103,7 +105,8 @@ private slots:
 
         // Unticking the copy in the panel removes the favourite and its line.
         ClickBox(main->lIzbChannel, RowOf(main->favoriteRows, Kind::Favorite, 0)); // Beta's copy
-        QTRY_COMPARE(Panel(), (QStringList{"*Gamma", "Моё радио", "Второе"}));
+        QTRY_COMPARE_WITH_TIMEOUT(Panel(), (QStringList{"*Gamma", "Моё радио", "Второе"}),
+                                  bound::kWindowMs);
         QVERIFY(!main->c_channels[1].izb);
         QCOMPARE(ReadBytes(Favorites()), kBom + "unknown line\r\n" + gammaKey + "\r\n");
     }

@@ -2,6 +2,7 @@
 // its reaction to status and control messages, its texts in both languages,
 // and the state it saves and restores.
 #include "PrivateUser.h"
+#include "WaitBounds.h"
 #include "logic/InterfaceTexts.h"
 #include "logic/SettingsValues.h"
 #include "platform/SettingsStore.h"
@@ -28,6 +29,7 @@
 #include <memory>
 
 using namespace wavelux;
+namespace bound = wavelux::test::bound;
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -45,7 +47,7 @@ private slots:
         windows = std::make_unique<PlayerWindows>(nullptr);
         main = &windows->main();
         main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(QTest::qWaitForWindowExposed(main, bound::kWindowMs));
     }
 
     void firstStartWritesVersionAndOpensAtDefaultSize() {

@@ -10,6 +10,7 @@
 #include "LoopbackHttpServer.h"
 #include "PrivateUser.h"
 #include "RealInput.h"
+#include "WaitBounds.h"
 #include "audio/AudioLibrary.h"
 #include "platform/UrlOpener.h"
 #include "windows/Forms.h"
@@ -115,7 +116,8 @@ private:
         return main->Engine().Audio().ChannelIsActive(main->Engine().StreamHandle());
     }
     bool WaitForPlaying() const {
-        return QTest::qWaitFor([this] { return State() == ActiveState::Playing; }, 15000);
+        return QTest::qWaitFor([this] { return State() == ActiveState::Playing; },
+                               bound::kOpeningMs);
     }
 
     void ShowLevels(const SpectrumLevelArray& levels) { main->Image1->SetLevels(levels); }
@@ -124,10 +126,10 @@ private:
     void ChooseQuality(int index) {
         main->cbQuality->showPopup();
         QAbstractItemView* view = main->cbQuality->view();
-        QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+        QVERIFY(QTest::qWaitForWindowExposed(view->window(), bound::kWindowMs));
         const QRect rect = view->visualRect(view->model()->index(index, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-        QVERIFY(QTest::qWaitFor([view] { return !view->isVisible(); }, 2000));
+        QVERIFY(QTest::qWaitFor([view] { return !view->isVisible(); }, bound::kWindowMs));
     }
 
     // A key release as the window system delivers it: to the widget with the
@@ -150,19 +152,21 @@ private:
         main->update();
         for (QWidget* widget : main->findChildren<QWidget*>())
             widget->update();
-        return QTest::qWaitFor([&] {
-            return std::all_of(watched.begin(), watched.end(),
-                               [&](QWidget* widget) { return painted.contains(widget); });
-        });
+        return QTest::qWaitFor(
+            [&] {
+                return std::all_of(watched.begin(), watched.end(),
+                                   [&](QWidget* widget) { return painted.contains(widget); });
+            },
+            bound::kWindowMs);
     }
 
     void FocusSearchBox(bool typing) {
         main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main));
+        QVERIFY(QTest::qWaitForWindowActive(main, bound::kWindowMs));
         if (typing) {
             main->panSerch->show();
             main->Edit1->setFocus();
-            QVERIFY(QTest::qWaitFor([this] { return main->Edit1->hasFocus(); }, 2000));
+            QVERIFY(QTest::qWaitFor([this] { return main->Edit1->hasFocus(); }, bound::kWindowMs));
         } else if (QWidget* focus = QApplication::focusWidget()) {
             focus->clearFocus();
         }
@@ -194,8 +198,8 @@ private slots:
         windows = std::make_unique<PlayerWindows>(nullptr);
         main = &windows->main();
         main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
-        QVERIFY(QTest::qWaitFor([this] { return !main->Timer3.isActive(); }, 15000));
+        QVERIFY(QTest::qWaitForWindowExposed(main, bound::kWindowMs));
+        QVERIFY(QTest::qWaitFor([this] { return !main->Timer3.isActive(); }, bound::kRequestMs));
         QCOMPARE(main->c_channels.size(), size_t(2));
         QCOMPARE(main->CurrentQuality, 1);
     }
@@ -211,19 +215,25 @@ private slots:
         QVERIFY(row >= 0);
         const QRect rect = main->lChannel->visualRect(main->channelRows->index(row));
         const QPoint at = main->lChannel->viewport()->mapTo(main, rect.center() - QPoint(60, 0));
+        const QSignalSpy statuses(&main->Engine(), &PlaybackEngine::Status);
         QTest::mouseDClick(main->windowHandle(), Qt::LeftButton, {}, at);
         const TitleStrip& strip = *main->Titles;
         QVERIFY(QTest::qWaitFor(
             [&strip] { return strip.Text(TitleStrip::First) == QLatin1String("not playing"); },
-            30000));
+            bound::kOpeningMs));
         // The later tries set it again; it stays.
-        QTest::qWait(1500);
+        const auto failedTries = [&statuses] {
+            return std::count_if(statuses.begin(), statuses.end(),
+                                 [](const QList<QVariant>& status) { return status[0] == 1; });
+        };
+        QVERIFY(QTest::qWaitFor([&] { return failedTries() == PlaybackEngine::kTries; },
+                                bound::kOpeningMs));
         QCOMPARE(strip.Text(TitleStrip::First), QStringLiteral("not playing"));
         QVERIFY(strip.isVisible() && strip.Shown(TitleStrip::First));
         QVERIFY(strip.LabelWidth(TitleStrip::First) >=
                 strip.fontMetrics().horizontalAdvance(QStringLiteral("not playing")));
         // Its letters are on the screen, in the strip's clear middle.
-        QTest::qWait(100);
+        QVERIFY(PostedEventsHandled());
         const QRect text = strip.LabelRect(TitleStrip::First) & QRect(50, 0, 93, 16);
         QVERIFY(!text.isEmpty());
         const QImage shot = ShownPixels(&strip, text);
@@ -252,7 +262,7 @@ private slots:
         for (int part = 0; part < 2; ++part) {
             for (int tick = 0; tick < (part == 0 ? 30 : 170); ++tick)
                 main->Timer2Timer();
-            QTest::qWait(150);
+            QVERIFY(PostedEventsHandled());
             painter.drawImage(QPoint(0, part * main->barpanel->height()),
                               ShownPixels(main->barpanel));
         }
@@ -331,8 +341,8 @@ private slots:
         // The timer drives it: a new title starts moving by itself.
         main->Timer2.start();
         main->OnPlayerStatus(PlayerStatus::NewTitle, 0, QStringLiteral("Short"));
-        QVERIFY(
-            QTest::qWaitFor([&strip] { return strip.Place(TitleStrip::First).offset < 20; }, 3000));
+        QVERIFY(QTest::qWaitFor([&strip] { return strip.Place(TitleStrip::First).offset < 20; },
+                                bound::kWindowMs));
     }
 
     // The strip draws its texts from pictures and shaped layouts; what it shows
@@ -407,14 +417,14 @@ private slots:
         // before the frames are compared.
         const auto pointerTo = [&](QWidget* place, QPoint at) {
             MoveTo(place, at);
-            QTest::qWait(50);
+            QVERIFY(PostedEventsHandled());
         };
         pointerTo(list.viewport(), list.visualRect(playing).center());
         for (int frame = 0; frame < 400; ++frame) {
             if (frame == 200)
                 pointerTo(main->bgEqual, main->bgEqual->rect().center());
             main->Timer2Timer();
-            QTest::qWait(frame % 37 == 36 ? 20 : 0);
+            QVERIFY(PostedEventsHandled()); // each frame painted on its own
             if (frame % 37 != 36)
                 continue;
             const auto frames = pixels();
@@ -444,7 +454,7 @@ private slots:
         const auto markerFrames = [this] {
             for (int tick = 0; tick < 3; ++tick)
                 main->Timer2Timer();
-            QTest::qWait(50);
+            QVERIFY(PostedEventsHandled());
         };
         const auto belowTheRows = [&] {
             const QModelIndex last = list.model()->index(list.model()->rowCount() - 1, 0);
@@ -454,16 +464,16 @@ private slots:
         // What the window shows of `area` of `shown` with `hidden` hidden.
         const auto beneath = [](QWidget* hidden, QWidget* shown, const QRect& area) {
             hidden->hide();
-            QTest::qWait(100);
-            const QImage pixels = ShownPixels(shown, area);
+            const bool painted = PostedEventsHandled();
+            const QImage pixels = painted ? ShownPixels(shown, area) : QImage();
             hidden->show();
-            QTest::qWait(100);
-            return pixels;
+            return PostedEventsHandled() ? pixels : QImage();
         };
         for (int grown : {0, 90}) {
             if (grown > 0) {
                 main->resize(before.width(), before.height() + grown);
-                QTRY_COMPARE(main->height(), before.height() + grown);
+                QTRY_COMPARE_WITH_TIMEOUT(main->height(), before.height() + grown,
+                                          bound::kWindowMs);
             }
             markerFrames();
             QVERIFY(viewport->testAttribute(Qt::WA_OpaquePaintEvent));
@@ -476,7 +486,7 @@ private slots:
             levels.fill(20);
             ShowLevels(levels);
             ShowLevels(SpectrumLevelArray{});
-            QTest::qWait(50);
+            QVERIFY(PostedEventsHandled());
             QVERIFY(main->Image1->testAttribute(Qt::WA_OpaquePaintEvent));
             QVERIFY2(ShownPixels(main->Image1) ==
                          beneath(main->Image1, main->Image1, main->Image1->rect()),
@@ -500,7 +510,7 @@ private slots:
         for (int notch = 1; notch <= 3; ++notch) {
             const int from = bar->value();
             Wheel(viewport, -1);
-            QTRY_VERIFY(bar->value() > from);
+            QTRY_VERIFY_WITH_TIMEOUT(bar->value() > from, bound::kWindowMs);
             markerFrames();
             const QImage frames = ShownPixels(viewport);
             QVERIFY(RepaintWhole({viewport}));
@@ -508,7 +518,7 @@ private slots:
         }
         main->channelRows->SetEntries(entries);
         main->resize(before);
-        QTRY_COMPARE(main->size(), before);
+        QTRY_COMPARE_WITH_TIMEOUT(main->size(), before, bound::kWindowMs);
         main->unsetactivchannel();
         main->Timer1.start();
         main->Timer2.start();
@@ -524,16 +534,16 @@ private slots:
             return ShownPixels(button);
         };
         MoveTo(main->bgEqual);
-        QTRY_VERIFY(!button->underMouse());
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(!button->underMouse(), bound::kWindowMs);
+        QVERIFY(PostedEventsHandled());
         const QImage plain = pixels();
         for (int round = 0; round < 2; ++round) {
             MoveTo(button);
-            QTRY_VERIFY(button->underMouse());
-            QTRY_VERIFY(pixels() != plain);
+            QTRY_VERIFY_WITH_TIMEOUT(button->underMouse(), bound::kWindowMs);
+            QTRY_VERIFY_WITH_TIMEOUT(pixels() != plain, bound::kWindowMs);
             MoveTo(main->bgEqual);
-            QTRY_VERIFY(!button->underMouse());
-            QTRY_COMPARE(pixels(), plain);
+            QTRY_VERIFY_WITH_TIMEOUT(!button->underMouse(), bound::kWindowMs);
+            QTRY_COMPARE_WITH_TIMEOUT(pixels(), plain, bound::kWindowMs);
         }
         main->Timer1.start();
         main->Timer2.start();
@@ -635,7 +645,7 @@ private slots:
         ChooseQuality(2);
         QCOMPARE(main->CurrentQuality, 2);
         QCOMPARE(main->cbQuality->currentIndex(), 2);
-        QVERIFY(QTest::qWaitFor([this] { return Requests("/low") == 1; }, 10000));
+        QVERIFY(QTest::qWaitFor([this] { return Requests("/low") == 1; }, bound::kOpeningMs));
         QVERIFY(WaitForPlaying());
         QVERIFY(main->Engine().StreamHandle() != medium);
         QCOMPARE(Requests("/hi"), 0);
@@ -645,7 +655,8 @@ private slots:
     void spectrumShowsTheToneWhilePlaying() {
         QCOMPARE(State(), ActiveState::Playing);
         QCOMPARE(main->Image1->Picture().size(), QSize(165, 29));
-        QVERIFY(QTest::qWaitFor([this] { return BarPixels(main->Image1->Picture()) > 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return BarPixels(main->Image1->Picture()) > 0; },
+                                bound::kOpeningMs));
         // The tone's bar stands; bars far from it stay down.
         QVERIFY(QTest::qWaitFor(
             [this] {
@@ -655,7 +666,7 @@ private slots:
                         return false;
                 return levels[size_t(kToneBar)] > 0;
             },
-            5000));
+            bound::kOpeningMs));
         const QImage picture = main->Image1->Picture();
         for (int x = 0; x < picture.width(); ++x)
             if (x % 6 == 5)
@@ -670,13 +681,15 @@ private slots:
         QVERIFY(!main->obPlayPause->isChecked());
         QCOMPARE(State(), ActiveState::Paused);
         const QImage frozen = main->Image1->Picture();
-        QTest::qWait(200);
+        const QSignalSpy spectrumTicks(&main->Timer1, &QTimer::timeout);
+        QVERIFY(QTest::qWaitFor([&spectrumTicks] { return spectrumTicks.size() >= 4; },
+                                bound::kWindowMs));
         QCOMPARE(main->Image1->Picture(), frozen);
 
         // While paused a new quality is only stored.
         ChooseQuality(0);
         QCOMPARE(main->CurrentQuality, 0);
-        QTest::qWait(300);
+        QTest::qWait(300); // no request: nothing to wait for but a while
         QCOMPARE(Requests("/hi"), 0);
 
         // Play/pause resumes the paused stream, at its old quality.
@@ -685,14 +698,14 @@ private slots:
         QVERIFY(main->obPlayPause->isChecked());
         QCOMPARE(State(), ActiveState::Playing);
         QCOMPARE(main->Engine().StreamHandle(), low);
-        QTest::qWait(300);
+        QTest::qWait(300); // no new request: nothing to wait for but a while
         QCOMPARE(Requests("/hi"), 0);
         QCOMPARE(Requests("/low"), 1);
     }
 
     void closingTheListWithoutAChoiceShowsTheQualityInUse() {
         main->cbQuality->showPopup();
-        QVERIFY(QTest::qWaitForWindowExposed(main->cbQuality->view()->window()));
+        QVERIFY(QTest::qWaitForWindowExposed(main->cbQuality->view()->window(), bound::kWindowMs));
         main->cbQuality->setCurrentIndex(1); // moved over, not clicked
         main->cbQuality->hidePopup();
         QCOMPARE(main->cbQuality->currentIndex(), main->CurrentQuality);

@@ -4,6 +4,7 @@
 #include "CatalogueFixtures.h"
 #include "LoopbackHttpServer.h"
 #include "PrivateUser.h"
+#include "WaitBounds.h"
 #include "logic/InterfaceTexts.h"
 #include "platform/UrlOpener.h"
 #include "windows/ApplyLanguage.h"
@@ -122,9 +123,10 @@ private slots:
         main = &windows->main();
         main->move(100, 100);
         main->show();
-        QVERIFY(QTest::qWaitForWindowActive(main));
-        QVERIFY(QTest::qWaitFor([this] { return main->CatalogueThreadHandle == 0; }, 10000));
-        QVERIFY(QTest::qWaitFor([this] { return main->UserStationsReady; }, 5000));
+        QVERIFY(QTest::qWaitForWindowActive(main, bound::kWindowMs));
+        QVERIFY(QTest::qWaitFor([this] { return main->CatalogueThreadHandle == 0; },
+                                bound::kRequestMs));
+        QVERIFY(QTest::qWaitFor([this] { return main->UserStationsReady; }, bound::kFileMs));
         QCOMPARE(main->c_channels.size(), size_t(3));
         QCOMPARE(main->c_mychannels.size(), size_t(1));
     }
@@ -261,7 +263,7 @@ private slots:
         QCOMPARE(popup.AddIzbst->text(), QStringLiteral("Убрать из избранного"));
         popup.AddIzbst->click();
         QVERIFY(!main->c_channels[size_t(gamma)].izb);
-        QTRY_COMPARE(main->FavoriteCopyOf(gamma), -1);
+        QTRY_COMPARE_WITH_TIMEOUT(main->FavoriteCopyOf(gamma), -1, bound::kWindowMs);
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QCOMPARE(stored.readAll().count('\n'), 0);
         main->obFavoritesClick();
@@ -312,7 +314,7 @@ private slots:
     void twoTickRule() {
         TMenutitle& popup = *Forms::Menutitle;
         RightClick(main->bgtitlebar, {200, 200});
-        QVERIFY(QTest::qWaitForWindowActive(&popup));
+        QVERIFY(QTest::qWaitForWindowActive(&popup, bound::kWindowMs));
         popup.Timer1.stop(); // driven by hand from here
         popup.Timer1Timer();
         QVERIFY(popup.PopupActive); // still in front
@@ -420,7 +422,8 @@ private slots:
         QCOMPARE(main->CatalogueThreadHandle, 0);
         main->obUpdateClick();
         QCOMPARE(Forms::menuchan->CurrentChannel, -1);
-        QVERIFY(QTest::qWaitFor([this] { return main->CatalogueThreadHandle == 0; }, 10000));
+        QVERIFY(QTest::qWaitFor([this] { return main->CatalogueThreadHandle == 0; },
+                                bound::kRequestMs));
         Forms::menuchan->playit->click();
         QVERIFY(!main->obPlayPause->isChecked());
     }
@@ -435,16 +438,18 @@ private:
         for (PopupWindow* popup : std::initializer_list<PopupWindow*>{
                  Forms::menuchan, Forms::Menumy, Forms::Menuadd, Forms::Menutitle}) {
             popup->PopUp();
-            QVERIFY(QTest::qWaitForWindowActive(popup));
-            QTRY_VERIFY(popup->PopupActive && popup->Timer1.isActive());
+            QVERIFY(QTest::qWaitForWindowActive(popup, bound::kWindowMs));
+            QTRY_VERIFY_WITH_TIMEOUT(popup->PopupActive && popup->Timer1.isActive(),
+                                     bound::kWindowMs);
             // Another window of the desktop takes the foreground.
             QWidget other;
             other.setGeometry(700, 500, 120, 80);
             other.show();
             other.activateWindow();
-            QTRY_VERIFY2(!popup->isVisible(), qPrintable(popup->objectName()));
+            QTRY_VERIFY2_WITH_TIMEOUT(!popup->isVisible(), qPrintable(popup->objectName()),
+                                      bound::kWindowMs);
             QVERIFY(!popup->PopupActive);
-            QTRY_VERIFY(!popup->Timer1.isActive());
+            QTRY_VERIFY_WITH_TIMEOUT(!popup->Timer1.isActive(), bound::kWindowMs);
         }
     }
 };

@@ -5,6 +5,7 @@
 // followed by hand, so where the window ends shows whether a press dragged.
 #include "PrivateUser.h"
 #include "RealInput.h"
+#include "WaitBounds.h"
 #include "platform/UrlOpener.h"
 #include "windows/Forms.h"
 #include "windows/PlayerWindows.h"
@@ -161,15 +162,14 @@ class RealInputTest : public QObject {
         window->show();
         window->raise();
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, bound::kWindowMs));
         QWidget* control = in(window, row.control);
         QVERIFY2(control, row.control);
         QVERIFY2(control->isVisible(), row.control);
         windowBefore = window->pos();
         sizeBefore = window->size();
         send(control, row);
-        QTest::qWait(30);
-        const QString outcome = row.outcome();
+        const QString outcome = OutcomeOf(row.outcome, QString::fromUtf8(row.expected));
         closePopups();
         QCOMPARE(outcome, QString::fromUtf8(row.expected));
     }
@@ -601,7 +601,7 @@ private slots:
         QVERIFY(config);
         main->move(100, 100);
         main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(QTest::qWaitForWindowExposed(main, bound::kWindowMs));
     }
 
     void cleanupTestCase() {
@@ -635,9 +635,12 @@ private slots:
             row.setup();
             ModalCloser closer;
             Click(config->bselectdir);
-            QTest::qWait(50);
-            QCOMPARE(closer.seen ? QStringLiteral("folder chooser opened")
-                                 : QStringLiteral("no chooser"),
+            QCOMPARE(OutcomeOf(
+                         [&closer] {
+                             return closer.seen ? QStringLiteral("folder chooser opened")
+                                                : QStringLiteral("no chooser");
+                         },
+                         QString::fromUtf8(row.expected)),
                      QString::fromUtf8(row.expected));
             return;
         }
@@ -695,26 +698,28 @@ private slots:
         }
         front->raise();
         front->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(front));
+        QVERIFY(QTest::qWaitForWindowActive(front, bound::kWindowMs));
         const bool muted = main->obvol->isVisible();
         const bool favourites = main->panIzb->isVisible();
         const bool settings = config->isVisible();
         HoldKey(front->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers), typed, 5);
-        QTest::qWait(30);
-        QString outcome;
-        if (key == Qt::Key_Space)
-            outcome =
-                main->obPlayPause->isChecked() ? "play/pause flipped once" : "play/pause unchanged";
-        else if (key == Qt::Key_V)
-            outcome = main->obvol->isVisible() != muted ? "mute flipped once" : "mute unchanged";
-        else if (key == Qt::Key_F)
-            outcome = main->panIzb->isVisible() != favourites ? "favourites flipped once"
-                                                              : "favourites unchanged";
-        else if (key == Qt::Key_P)
-            outcome =
-                config->isVisible() != settings ? "settings flipped once" : "settings unchanged";
-        else
-            outcome = QStringLiteral("volume up by %1").arg(main->volbar->value() - 50);
+        const QString outcome = OutcomeOf(
+            [&]() -> QString {
+                if (key == Qt::Key_Space)
+                    return main->obPlayPause->isChecked() ? "play/pause flipped once"
+                                                          : "play/pause unchanged";
+                if (key == Qt::Key_V)
+                    return main->obvol->isVisible() != muted ? "mute flipped once"
+                                                             : "mute unchanged";
+                if (key == Qt::Key_F)
+                    return main->panIzb->isVisible() != favourites ? "favourites flipped once"
+                                                                   : "favourites unchanged";
+                if (key == Qt::Key_P)
+                    return config->isVisible() != settings ? "settings flipped once"
+                                                           : "settings unchanged";
+                return QStringLiteral("volume up by %1").arg(main->volbar->value() - 50);
+            },
+            expected);
         closePopups();
         QCOMPARE(outcome, expected);
     }
@@ -758,23 +763,26 @@ private slots:
         }
         config->raise();
         config->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(config));
+        QVERIFY(QTest::qWaitForWindowActive(config, bound::kWindowMs));
         const int preset = config->cbSettinggsequal->currentIndex();
         const int language = config->cbLanguage->currentIndex();
         const int action = config->cbtaction->currentIndex();
         sendKeyTo(config->windowHandle(), Qt::Key(key), typed);
-        QTest::qWait(30);
-        bool listOpen = false;
-        for (QComboBox* list : config->findChildren<QComboBox*>())
-            listOpen = listOpen || list->view()->window()->isVisible();
-        const bool listsSame = preset == config->cbSettinggsequal->currentIndex() &&
-                               language == config->cbLanguage->currentIndex() &&
-                               action == config->cbtaction->currentIndex();
-        QString outcome = key == Qt::Key_Space
-                              ? Flag(main->obPlayPause->isChecked(), "playing", "not playing") +
-                                    Flag(listOpen, ", a list opened", ", lists closed")
-                              : QStringLiteral("volume %1").arg(main->volbar->value()) +
-                                    Flag(listsSame, ", lists unchanged", ", a list changed");
+        const QString outcome = OutcomeOf(
+            [&] {
+                bool listOpen = false;
+                for (QComboBox* list : config->findChildren<QComboBox*>())
+                    listOpen = listOpen || list->view()->window()->isVisible();
+                const bool listsSame = preset == config->cbSettinggsequal->currentIndex() &&
+                                       language == config->cbLanguage->currentIndex() &&
+                                       action == config->cbtaction->currentIndex();
+                return key == Qt::Key_Space
+                           ? Flag(main->obPlayPause->isChecked(), "playing", "not playing") +
+                                 Flag(listOpen, ", a list opened", ", lists closed")
+                           : QStringLiteral("volume %1").arg(main->volbar->value()) +
+                                 Flag(listsSame, ", lists unchanged", ", a list changed");
+            },
+            expected);
         closePopups();
         QCOMPARE(outcome, expected);
     }

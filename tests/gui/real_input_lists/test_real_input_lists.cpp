@@ -6,6 +6,7 @@
 #include "LoopbackHttpServer.h"
 #include "PrivateUser.h"
 #include "RealInput.h"
+#include "WaitBounds.h"
 #include "platform/UrlOpener.h"
 #include "windows/Forms.h"
 #include "windows/PlayerWindows.h"
@@ -132,12 +133,12 @@ private:
         else
             main->DelIzb(id, true);
         // A removed copy goes once the event loop has run.
-        QTRY_COMPARE(main->FavoriteCopyOf(id) >= 0, favourite);
+        QTRY_COMPARE_WITH_TIMEOUT(main->FavoriteCopyOf(id) >= 0, favourite, bound::kWindowMs);
     }
     void ShowPanelOf(StationListBox* list) {
         if (main->panIzb->isVisible() != (list == main->lIzbChannel))
             main->obFavoritesClick();
-        QTRY_VERIFY(list->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), bound::kWindowMs);
     }
     // Nothing selected, playing or open.
     void Reset() {
@@ -161,7 +162,7 @@ private:
         main->SelectedChannel = main->SelectedFavChannel = main->SelectedMyChannel = -1;
         // The rows do not need the main window in front; a popup takes it anyway.
         main->activateWindow();
-        (void)QTest::qWaitForWindowActive(main, 1000);
+        (void)QTest::qWaitForWindowActive(main, bound::kWindowMs);
     }
     bool NothingOpen() const {
         return !Forms::menuchan->isVisible() && !Forms::Menumy->isVisible() &&
@@ -179,12 +180,13 @@ private slots:
         main = &windows->main();
         main->move(100, 60);
         main->show();
-        QVERIFY(QTest::qWaitForWindowActive(main));
-        QVERIFY(QTest::qWaitFor([this] { return main->CatalogueThreadHandle == 0; }, 10000));
-        QVERIFY(QTest::qWaitFor([this] { return main->UserStationsReady; }, 5000));
+        QVERIFY(QTest::qWaitForWindowActive(main, bound::kWindowMs));
+        QVERIFY(QTest::qWaitFor([this] { return main->CatalogueThreadHandle == 0; },
+                                bound::kRequestMs));
+        QVERIFY(QTest::qWaitFor([this] { return main->UserStationsReady; }, bound::kFileMs));
         QCOMPARE(main->c_channels.size(), size_t(3));
         QCOMPARE(main->c_mychannels.size(), size_t(1));
-        QTRY_COMPARE(Forms::Budilnikchan->ListBox1->count(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(Forms::Budilnikchan->ListBox1->count(), 3, bound::kWindowMs);
     }
 
     void init() { Reset(); }
@@ -258,11 +260,11 @@ private slots:
             QVERIFY(mine ? main->ActiveChannel.ismychannel() : main->ActiveChannel.ischannel());
             QVERIFY(main->obPlayPause->isChecked());
         } else if (outcome == QLatin1String("row popup")) {
-            QTRY_VERIFY(Forms::menuchan->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(Forms::menuchan->isVisible(), bound::kWindowMs);
             QCOMPARE(Forms::menuchan->CurrentChannel, id);
             QVERIFY(selectedHere);
         } else if (outcome == QLatin1String("user popup")) {
-            QTRY_VERIFY(Forms::Menumy->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(Forms::Menumy->isVisible(), bound::kWindowMs);
             QCOMPARE(Forms::Menumy->CurrentMyChannel, 0);
             QVERIFY(selectedHere);
         } else if (outcome.startsWith(QLatin1String("favourite"))) {
@@ -337,8 +339,8 @@ private slots:
             RightClick(main->Titles);
             popup = Forms::Menutitle;
         }
-        QTRY_VERIFY(popup->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), bound::kWindowMs);
+        QVERIFY(QTest::qWaitForWindowExposed(popup, bound::kWindowMs));
         if (opener != QLatin1String("logo") && opener != QLatin1String("title")) {
             // A station plays first, so that a stop has something to stop.
             if (outcome == QLatin1String("stopped"))
@@ -349,7 +351,7 @@ private slots:
         auto* control = popup->findChild<QPushButton*>(button);
         QVERIFY(control);
         Click(control);
-        QTRY_VERIFY(!popup->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), bound::kWindowMs);
 
         if (outcome.startsWith(QLatin1String("plays"))) {
             const bool mine = outcome.endsWith(QLatin1String("Mine"));
@@ -375,7 +377,7 @@ private slots:
                     ? QStringLiteral("http://search.test/search?q=Artist%20-%20Song")
                     : QStringLiteral("http://video.test/results?search_query=Artist%20-%20Song"));
         } else if (outcome == QLatin1String("editor of Mine")) {
-            QTRY_VERIFY(Forms::AddEdit->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(Forms::AddEdit->isVisible(), bound::kWindowMs);
             QCOMPARE(Forms::AddEdit->eName->text(), QStringLiteral("Mine"));
             QCOMPARE(Forms::AddEdit->eUrl->text(), QStringLiteral("http://127.0.0.1:9/mine"));
             QCOMPARE(Forms::AddEdit->bAdd->property("tag").toInt(), 1);
@@ -412,29 +414,29 @@ private slots:
         TConfig& config = *Forms::Config;
         TBudilnikchan& chooser = *Forms::Budilnikchan;
         config.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&config));
+        QVERIFY(QTest::qWaitForWindowExposed(&config, bound::kWindowMs));
         config.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&config));
+        QVERIFY(QTest::qWaitForWindowActive(&config, bound::kWindowMs));
         // The scheduler page holds the station box.
         Click(config.bPalnerCfg);
-        QTRY_VERIFY(config.cbbchannel->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(config.cbbchannel->isVisible(), bound::kWindowMs);
         const QString before = config.lactioncommand->text();
         if (control == QLatin1String("cbbchannel")) {
             Click(config.cbbchannel);
-            QTRY_VERIFY_WITH_TIMEOUT(chooser.isVisible(), 1000);
+            QTRY_VERIFY_WITH_TIMEOUT(chooser.isVisible(), bound::kWindowMs);
             chooser.Close();
             config.hide();
             return;
         }
         config.cbbchannelClick(); // set-up: the chooser open
-        QVERIFY(QTest::qWaitForWindowActive(&chooser));
+        QVERIFY(QTest::qWaitForWindowActive(&chooser, bound::kWindowMs));
         const QList<QListWidgetItem*> items =
             chooser.ListBox1->findItems(control, Qt::MatchExactly);
         QCOMPARE(items.size(), 1);
         const QRect place = chooser.ListBox1->visualItemRect(items[0]);
         Input(chooser.ListBox1->viewport(), place.center(), input);
         if (outcome == QLatin1String("stays open")) {
-            QTest::qWait(50);
+            QTest::qWait(50); // it stays open: nothing to wait for but a while
             QVERIFY(chooser.isVisible());
             QCOMPARE(config.lactioncommand->text(), before);
         } else {

@@ -5,6 +5,8 @@
 // follow.
 #include "PrivateUser.h"
 #include "RealInput.h"
+#include "WaitBounds.h"
+#include "XInput.h"
 #include "platform/UrlOpener.h"
 #include "windows/Forms.h"
 #include "windows/PlayerWindows.h"
@@ -23,49 +25,12 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
 
 using namespace wavelux;
 using namespace wavelux::test;
-
-namespace {
-
-// Real pointer input from the X server, as a person gives it: each step is
-// delivered and handled before the next one.
-bool XPointer(const QStringList& steps) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
-    for (const QString& step : steps) {
-        if (QProcess::execute(QStringLiteral("xdotool"), step.split(u' ')) != 0)
-            return false;
-        QTest::qWait(40);
-    }
-    return true;
-}
-
-// Where the X server has `window`: after a window is shown again Qt's own
-// idea of its place can be stale, and the pointer must go where the window is.
-QPoint XPlace(const QWidget* window) {
-    QProcess query;
-    query.start(QStringLiteral("xdotool"),
-                {QStringLiteral("getwindowgeometry"), QString::number(window->winId())});
-    query.waitForFinished();
-    const QString answer = QString::fromLatin1(query.readAllStandardOutput());
-    const int at = answer.indexOf(QLatin1String("Position: "));
-    if (at < 0)
-        return window->pos();
-    const QStringList xy = answer.mid(at + 10).section(u' ', 0, 0).split(u',');
-    return xy.size() == 2 ? QPoint(xy[0].toInt(), xy[1].toInt()) : window->pos();
-}
-
-QString MoveStep(QPoint global) {
-    return QStringLiteral("mousemove --sync %1 %2").arg(global.x()).arg(global.y());
-}
-
-} // namespace
 
 class RealInputSmallTest : public QObject {
     Q_OBJECT
@@ -89,25 +54,25 @@ class RealInputSmallTest : public QObject {
         } else {
             window->show();
         }
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, bound::kWindowMs));
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, bound::kWindowMs));
     }
     // A press and a release on `control` with the X server's pointer, moved
     // by `by` in steps between them (none: a quick click); then the pointer
     // goes elsewhere.
     void XPressMoveRelease(QWidget* control, QPoint at, QPoint by) {
-        const QPoint start = XPlace(control->window()) + control->mapTo(control->window(), at);
-        QStringList steps{MoveStep(start),
+        const QPoint start = XPoint(control, at);
+        QStringList steps{XMoveTo(start),
                           by.isNull() ? QStringLiteral("click 1") : QStringLiteral("mousedown 1")};
         for (int step = 1; step <= 4 && !by.isNull(); ++step)
-            steps << MoveStep(start + by * step / 4);
+            steps << XMoveTo(start + by * step / 4);
         if (!by.isNull())
             steps << QStringLiteral("mouseup 1");
-        steps << MoveStep(start + by + QPoint(60, 45)) << MoveStep(start + by + QPoint(90, 70));
-        if (!XPointer(steps))
+        steps << XMoveTo(start + by + QPoint(60, 45)) << XMoveTo(start + by + QPoint(90, 70));
+        if (!OnXServer())
             QSKIP("no X server pointer here");
-        QTest::qWait(200);
+        QVERIFY(XDo(steps));
     }
 
 private slots:
@@ -117,8 +82,8 @@ private slots:
         main = &windows->main();
         main->move(100, 120);
         main->show();
-        QVERIFY(QTest::qWaitForWindowActive(main));
-        QVERIFY(QTest::qWaitFor([this] { return main->UserStationsReady; }, 5000));
+        QVERIFY(QTest::qWaitForWindowActive(main, bound::kWindowMs));
+        QVERIFY(QTest::qWaitFor([this] { return main->UserStationsReady; }, bound::kFileMs));
     }
 
     // The add/edit dialog, opened by the main window's add or edit button.
@@ -160,9 +125,9 @@ private slots:
         } else {
             main->addmychannelClick();
         }
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, bound::kWindowMs));
         dialog.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(QTest::qWaitForWindowActive(&dialog, bound::kWindowMs));
         auto* widget = dialog.findChild<QWidget*>(control);
         QVERIFY(widget);
         const QString nameBefore = dialog.eName->text();
@@ -210,17 +175,17 @@ private slots:
                                 ->hasFocus());
                 }
             } else if (outcome == QLatin1String("added")) {
-                QTRY_VERIFY(!dialog.isVisible());
+                QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), bound::kWindowMs);
                 QCOMPARE(main->c_mychannels.size(), stations + 1);
                 QCOMPARE(main->c_mychannels.back().data.name, input);
                 QCOMPARE(main->c_mychannels.back().data.url, address.toUtf8());
             } else if (outcome == QLatin1String("renamed")) {
-                QTRY_VERIFY(!dialog.isVisible());
+                QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), bound::kWindowMs);
                 QCOMPARE(main->c_mychannels.size(), stations);
                 QCOMPARE(main->c_mychannels.back().data.name, input);
             } else {
                 QCOMPARE(outcome, QStringLiteral("closed, nothing stored"));
-                QTRY_VERIFY(!dialog.isVisible());
+                QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), bound::kWindowMs);
                 QCOMPARE(main->c_mychannels.size(), stations);
                 QVERIFY(main->c_mychannels.back().data.name != input);
             }
@@ -232,9 +197,11 @@ private slots:
             // The chooser is a dialog of its own: its name box is typed into.
             bool chosen = false;
             QTimer::singleShot(0, this, [&chosen, path] {
-                QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    qobject_cast<QFileDialog*>(QApplication::activeModalWidget()),
+                    bound::kWindowMs);
                 auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                QVERIFY(QTest::qWaitForWindowExposed(files));
+                QVERIFY(QTest::qWaitForWindowExposed(files, bound::kWindowMs));
                 auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 QVERIFY(name);
                 name->setFocus();
@@ -256,7 +223,7 @@ private slots:
             QCOMPARE(main->c_mychannels.size(), stations);
         }
         dialog.close();
-        QTRY_VERIFY(!dialog.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), bound::kWindowMs);
     }
 
     // The description window and the hot-key list: their close buttons,
@@ -306,22 +273,23 @@ private slots:
                 const QPoint lag = place + QPoint(40, 30) - XPlace(top);
                 return lag.x() >= 0 && lag.x() <= 12 && lag.y() >= 0 && lag.y() <= 12;
             };
-            QTRY_VERIFY_WITH_TIMEOUT(followed(), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(followed(), bound::kWindowMs);
         } else if (control == QLatin1String("Button1")) {
             input == QLatin1String("click") ? Click(widget, at) : RightClick(widget, at);
         } else {
             XPressMoveRelease(widget, at, QPoint());
         }
         if (outcome == QLatin1String("closed")) {
-            QTRY_VERIFY(!top->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(!top->isVisible(), bound::kWindowMs);
         } else if (outcome == QLatin1String("stays in place")) {
+            QTest::qWait(200); // it stays: nothing to wait for but a while
             QVERIFY(top->isVisible());
             // A quick click on the title bar leaves the window where it was.
             QCOMPARE(XPlace(top), place);
         }
         top->hide();
         // Whatever a failed row left of a window move, the next row starts clean.
-        XPointer({QStringLiteral("key Escape")});
+        XDo({QStringLiteral("key Escape")});
     }
 
     // The share strip above the main window: its six buttons open their
@@ -350,7 +318,7 @@ private slots:
         TSocsety& strip = *Forms::Socsety;
         if (!main->obSocseti->isChecked())
             Click(main->obSocseti); // set-up: the strip shown
-        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        QVERIFY(QTest::qWaitForWindowExposed(&strip, bound::kWindowMs));
         auto* widget = strip.findChild<QWidget*>(control);
         QVERIFY(widget);
         opener.opened.clear();
@@ -384,25 +352,25 @@ private slots:
         QFETCH(QString, outcome);
         TTraymenu& menu = *Forms::Traymenu;
         main->showMinimized();
-        QTRY_VERIFY(main->isMinimized());
+        QTRY_VERIFY_WITH_TIMEOUT(main->isMinimized(), bound::kWindowMs);
         QCursor::setPos(700, 600);
         menu.PopUp(); // set-up: what the tray icon's click does
-        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu, bound::kWindowMs));
         auto* widget = menu.findChild<QWidget*>(control);
         QVERIFY(widget);
         Click(widget,
               control == QLatin1String("Rectangle1") ? QPoint(90, 36) : widget->rect().center());
         if (outcome == QLatin1String("restored")) {
-            QTRY_VERIFY(!main->isMinimized());
+            QTRY_VERIFY_WITH_TIMEOUT(!main->isMinimized(), bound::kWindowMs);
             QVERIFY(main->isVisible());
         } else if (outcome == QLatin1String("nothing")) {
             QVERIFY(main->isMinimized());
             QVERIFY(menu.isVisible());
         } else {
-            QTRY_VERIFY(!main->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(!main->isVisible(), bound::kWindowMs);
         }
         menu.ClosePopup();
-        QTRY_VERIFY(!menu.Timer1.isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!menu.Timer1.isActive(), bound::kWindowMs);
     }
 
     void cleanupTestCase() {

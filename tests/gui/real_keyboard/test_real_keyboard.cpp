@@ -87,40 +87,40 @@ private:
     void ShowMainInFront() {
         main->raise();
         main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main));
+        QVERIFY(QTest::qWaitForWindowActive(main, bound::kWindowMs));
         QVERIFY(XClick(main->bgTop, QPoint(120, 10)));
     }
     void SearchFor(const QString& text) {
         QVERIFY(XClick(main->obSerch));
-        QTRY_VERIFY(main->Edit1->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(main->Edit1->isVisible(), bound::kWindowMs);
         QVERIFY(XClick(main->Edit1));
         QVERIFY(XType(text));
-        QTRY_COMPARE(main->Edit1->text(), text);
+        QTRY_COMPARE_WITH_TIMEOUT(main->Edit1->text(), text, bound::kWindowMs);
     }
     // A station of the catalogue, or the user station, playing from the server.
     void PlayFromRowPopup(bool userStation) {
         StationListBox* list = userStation ? main->lIzbChannel : main->lChannel;
         if (!list->isVisible())
             main->obFavoritesClick();
-        QTRY_VERIFY(list->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), bound::kWindowMs);
         const QPoint row = RowPoint(list, userStation ? Kind::MyChannel : Kind::Channel, 0);
         QVERIFY(
             XDo({XMoveTo(XPoint(list->viewport(), row)), QStringLiteral("click --repeat 2 1")}));
-        QTRY_COMPARE_WITH_TIMEOUT(Stream(), ActiveState::Playing, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(Stream(), ActiveState::Playing, bound::kOpeningMs);
         PopupWindow* popup = userStation ? static_cast<PopupWindow*>(Forms::Menumy)
                                          : static_cast<PopupWindow*>(Forms::menuchan);
         QPushButton* stop = userStation ? Forms::Menumy->Stop : Forms::menuchan->Stop;
         QVERIFY(XClick(list->viewport(), row, 3));
-        QTRY_VERIFY(popup->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), bound::kWindowMs);
         QVERIFY(XClick(stop));
-        QTRY_VERIFY(!popup->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), bound::kWindowMs);
         QVERIFY(XClick(main->obPlayPause));
-        QTRY_COMPARE_WITH_TIMEOUT(Stream(), ActiveState::Playing, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(Stream(), ActiveState::Playing, bound::kOpeningMs);
     }
     void OpenSettings() {
         QVERIFY(XKey(QStringLiteral("ctrl+p")));
-        QTRY_VERIFY(config->isVisible());
-        QVERIFY(QTest::qWaitForWindowActive(config));
+        QTRY_VERIFY_WITH_TIMEOUT(config->isVisible(), bound::kWindowMs);
+        QVERIFY(QTest::qWaitForWindowActive(config, bound::kWindowMs));
     }
 
     // The screen shows `window` in its middle: a patch of the X server's
@@ -153,16 +153,9 @@ private:
         } else if (ending.startsWith(QLatin1String("tray"))) {
             QVERIFY(XClick(main->obMin));
             QTRY_VERIFY_WITH_TIMEOUT(main->isHidden(), bound::kWindowMs);
-            QTRY_VERIFY_WITH_TIMEOUT(TrayPanelCentre() != QPoint(0, 0), bound::kWindowMs);
-            const QPoint icon = TrayPanelCentre();
-            // The icon is embedded once the tray host has laid it out: right
-            // clicks are given until its popup opens.
-            QVERIFY(QTest::qWaitFor(
-                [icon] {
-                    XDo({XMoveTo(icon), QStringLiteral("click 3")});
-                    return QTest::qWaitFor([] { return Forms::Traymenu->isVisible(); }, 1000);
-                },
-                bound::kWindowMs));
+            QTRY_VERIFY_WITH_TIMEOUT(TrayIconInPanel(), bound::kWindowMs);
+            QVERIFY(XDo({XMoveTo(TrayPanelCentre()), QStringLiteral("click 3")}));
+            QTRY_VERIFY_WITH_TIMEOUT(Forms::Traymenu->isVisible(), bound::kWindowMs);
             QVERIFY(XClick(Forms::Traymenu->Button2));
         } else {
             const int number = ending == QLatin1String("SIGTERM")  ? SIGTERM
@@ -196,14 +189,14 @@ private:
              [this] {
                  SearchFor(QStringLiteral("FM"));
                  QVERIFY(XKey(QStringLiteral("ctrl+f")));
-                 QTRY_VERIFY(main->panIzb->isVisible());
+                 QTRY_VERIFY_WITH_TIMEOUT(main->panIzb->isVisible(), bound::kWindowMs);
              },
              "space", "play/pause pressed, search \"FM\", 3 rows"},
             {"search box hidden by compact mode: space",
              [this] {
                  SearchFor(QStringLiteral("FM"));
                  QVERIFY(XClick(main->obMinimiz));
-                 QTRY_VERIFY(main->CompactMode);
+                 QTRY_VERIFY_WITH_TIMEOUT(main->CompactMode, bound::kWindowMs);
              },
              "space", "play/pause pressed, search \"FM\", 3 rows"},
             {"search button, then typing",
@@ -230,9 +223,9 @@ private:
                  config->chProxy->setChecked(true);
                  QVERIFY(XClick(config->ePass));
                  QVERIFY(XType(QStringLiteral("secret7")));
-                 QTRY_COMPARE(config->ePass->text().size(), 7);
+                 QTRY_COMPARE_WITH_TIMEOUT(config->ePass->text().size(), 7, bound::kWindowMs);
                  QVERIFY(XClick(config->bApply));
-                 QTRY_VERIFY(!config->isVisible());
+                 QTRY_VERIFY_WITH_TIMEOUT(!config->isVisible(), bound::kWindowMs);
                  OpenSettings();
                  QVERIFY(XClick(config->panOsnovnoe, EmptyPlace(config->panOsnovnoe)));
              },
@@ -244,7 +237,7 @@ private:
                  QVERIFY(XClick(config->lbMinutes));
                  QVERIFY(XKey(QStringLiteral("ctrl+a 5")));
                  QVERIFY(XClick(config->bClose));
-                 QTRY_VERIFY(!config->isVisible());
+                 QTRY_VERIFY_WITH_TIMEOUT(!config->isVisible(), bound::kWindowMs);
                  OpenSettings();
              },
              "space", "play/pause pressed, minute \"5\""},
@@ -253,13 +246,13 @@ private:
                  if (!main->lIzbChannel->isVisible())
                      main->obFavoritesClick();
                  QVERIFY(XClick(main->addmychannel));
-                 QTRY_VERIFY(Forms::AddEdit->isVisible());
+                 QTRY_VERIFY_WITH_TIMEOUT(Forms::AddEdit->isVisible(), bound::kWindowMs);
                  QVERIFY(XClick(Forms::AddEdit->eUrl));
                  QVERIFY(XClick(Forms::AddEdit->bCancel));
-                 QTRY_VERIFY(!Forms::AddEdit->isVisible());
+                 QTRY_VERIFY_WITH_TIMEOUT(!Forms::AddEdit->isVisible(), bound::kWindowMs);
                  QVERIFY(XClick(main->addmychannel));
-                 QTRY_VERIFY(Forms::AddEdit->isVisible());
-                 QVERIFY(QTest::qWaitForWindowActive(Forms::AddEdit));
+                 QTRY_VERIFY_WITH_TIMEOUT(Forms::AddEdit->isVisible(), bound::kWindowMs);
+                 QVERIFY(QTest::qWaitForWindowActive(Forms::AddEdit, bound::kWindowMs));
              },
              "J a z z", "name \"Jazz\", address \"\""},
         };
@@ -336,8 +329,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(XKey(QString::fromLatin1(row.keys)));
-        QTest::qWait(150);
-        QCOMPARE(Outcome(row), QString::fromUtf8(row.expected));
+        QTRY_COMPARE_WITH_TIMEOUT(Outcome(row), QString::fromUtf8(row.expected), bound::kWindowMs);
     }
 
     // The wheel moves an equaliser band's knob the way it turns: up raises it.
@@ -379,6 +371,7 @@ private slots:
         QVERIFY(XClick(main->obZakr));
         QTRY_VERIFY_WITH_TIMEOUT(main->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
                                  bound::kWindowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(XWmState(main).contains("_NET_WM_STATE_ABOVE"), bound::kWindowMs);
         QWidget* over = config;
         if (window == QLatin1String("settings window")) {
             config->move(main->pos() + QPoint(40, 120));

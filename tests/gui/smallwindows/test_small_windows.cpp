@@ -4,6 +4,8 @@
 // from a loopback host, and the search addresses.
 #include "LoopbackHttpServer.h"
 #include "PrivateUser.h"
+#include "RealInput.h"
+#include "WaitBounds.h"
 #include "logic/InterfaceTexts.h"
 #include "logic/SettingsValues.h"
 #include "logic/links/ShareLinks.h"
@@ -34,6 +36,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -46,6 +49,7 @@
 #include <memory>
 
 using namespace wavelux;
+namespace bound = wavelux::test::bound;
 using wavelux::test::LoopbackHttpServer;
 
 namespace {
@@ -82,6 +86,26 @@ void Leave(QWidget* control) {
     QApplication::sendEvent(control, &event);
 }
 
+// When `widget` was first shown, in ms on `clock`; -1 before.
+class ShowTime : public QObject {
+public:
+    ShowTime(QWidget* widget, const QElapsedTimer& clock)
+        : clock_(clock) {
+        widget->installEventFilter(this);
+    }
+    qint64 at = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && at < 0)
+            at = clock_.elapsed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QElapsedTimer& clock_;
+};
+
 } // namespace
 
 class SmallWindowsTest : public QObject {
@@ -107,7 +131,7 @@ private slots:
         windows = std::make_unique<PlayerWindows>(nullptr);
         main = &windows->main();
         main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(QTest::qWaitForWindowExposed(main, bound::kWindowMs));
     }
 
     // Compact mode.
@@ -346,7 +370,7 @@ private slots:
         menu.PopUp();
         QCOMPARE(menu.pos(), topLeft);
         menu.ClosePopup();
-        QTRY_VERIFY(!menu.Timer1.isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!menu.Timer1.isActive(), bound::kWindowMs);
     }
 
     void trayPopupSavesWhenItHides() {
@@ -355,8 +379,8 @@ private slots:
         RegWriteInteger(QStringLiteral("hheight"), 1);
         menu.PopUp();
         main->activateWindow();
-        QTRY_VERIFY(!menu.isVisible());
-        QTRY_VERIFY(!menu.Timer1.isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!menu.isVisible(), bound::kWindowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!menu.Timer1.isActive(), bound::kWindowMs);
         QCOMPARE(RegReadInteger(QStringLiteral("hheight"), 0), 444);
     }
 
@@ -368,7 +392,7 @@ private slots:
         QVERIFY(!main->isMinimized());
         QVERIFY(main->isVisible());
         // The popup closes by itself once the main window has the foreground.
-        QTRY_VERIFY(!menu.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!menu.isVisible(), bound::kWindowMs);
     }
 
     // The description window.
@@ -462,10 +486,13 @@ private slots:
         main->resize(main->width(), 450);
         QPushButton* button = main->obSerch;
         QCOMPARE(HintText(button), QStringLiteral("Search"));
+        QElapsedTimer sinceEntry;
+        const ShowTime shown(HintRect(), sinceEntry);
+        sinceEntry.start();
         Enter(button);
-        QTest::qWait(700);
-        QVERIFY(HintRect()->isHidden());
-        QTRY_VERIFY_WITH_TIMEOUT(HintRect()->isVisible(), 800);
+        QTRY_VERIFY_WITH_TIMEOUT(HintRect()->isVisible(), bound::kWindowMs);
+        // Not before its delay.
+        QVERIFY2(shown.at >= 700, qPrintable(QStringLiteral("shown after %1 ms").arg(shown.at)));
         QCOMPARE(HintRect()->parentWidget(), static_cast<QWidget*>(main));
         const QPoint place = button->mapTo(main, QPoint(0, 0));
         QCOMPARE(HintRect()->pos(), QPoint(place.x(), place.y() + button->height() + 10));
@@ -478,7 +505,7 @@ private slots:
         QCOMPARE(HintRect()->fill, QColor::fromRgba(0xFFE2E2E2));
         QVERIFY(qAbs(HintRect()->opacity() - 0.9) < 1e-6);
         // It goes although the mouse stays, and comes again only after a new entry.
-        QTRY_VERIFY_WITH_TIMEOUT(HintRect()->isHidden(), 2600);
+        QTRY_VERIFY_WITH_TIMEOUT(HintRect()->isHidden(), bound::kWindowMs);
         QVERIFY(!HintTimer()->isActive());
         QVERIFY(!HintRect()->parentWidget());
         Leave(button);
@@ -486,10 +513,10 @@ private slots:
 
     void hintNotShownWhenTheMouseLeavesEarly() {
         Enter(main->obStop);
-        QTest::qWait(300);
+        QTest::qWait(300); // the pointer rests there a while, less than the delay
         Leave(main->obStop);
         QVERIFY(!HintTimer()->isActive());
-        QTest::qWait(900);
+        QTest::qWait(900); // it stays hidden: nothing to wait for but a while
         QVERIFY(HintRect()->isHidden());
     }
 
@@ -515,10 +542,10 @@ private slots:
             main->panChannel->hide();
             main->panIzb->show();
         }
-        QTest::qWait(0);
+        QVERIFY(wavelux::test::PostedEventsHandled());
         Enter(control);
         HintTimer()->setInterval(1);
-        QTRY_VERIFY(HintRect()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(HintRect()->isVisible(), bound::kWindowMs);
         const QPoint place = control->mapTo(main, QPoint(0, 0));
         const int bottom = place.y() + control->height();
         const int width = HintRect()->width();
@@ -546,7 +573,7 @@ private slots:
         QObject::connect(HintTimer(), &QTimer::timeout, [&enters] { ++enters; });
         Enter(main->obSerch);
         HintTimer()->setInterval(1);
-        QTRY_VERIFY(HintRect()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(HintRect()->isVisible(), bound::kWindowMs);
         QCOMPARE(HintLabel()->text(), QStringLiteral("Поиск"));
         QCOMPARE(enters, 1);
         QCOMPARE(main->obSerch->findChildren<MouseEnterLeave*>().size(), 1);
@@ -600,7 +627,7 @@ private slots:
     void newsRowClicksAndClosingForGood() {
         StationListBox* list = main->lChannel;
         list->resize(347, 300);
-        QTest::qWait(0);
+        QVERIFY(wavelux::test::PostedEventsHandled());
         const QRect row = list->visualRect(main->channelRows->index(0));
         QVERIFY(row.height() == 87);
         opener.opened.clear();

@@ -5,6 +5,7 @@
 #include "HostileFiles.h"
 #include "PrivateUser.h"
 #include "RealInput.h"
+#include "WaitBounds.h"
 #include "logic/InterfaceTexts.h"
 #include "logic/SettingsValues.h"
 #include "platform/ControlChannel.h"
@@ -80,13 +81,13 @@ class StartupFaultsTest : public QObject {
         Make();
         main->move(100, 100);
         main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(QTest::qWaitForWindowExposed(main, bound::kWindowMs));
     }
     // The settings window opened with its button, as the user does.
     void OpenSettings() {
         Click(main->obCfg);
-        QTRY_VERIFY(Forms::Config->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(Forms::Config));
+        QTRY_VERIFY_WITH_TIMEOUT(Forms::Config->isVisible(), bound::kWindowMs);
+        QVERIFY(QTest::qWaitForWindowExposed(Forms::Config, bound::kWindowMs));
     }
     // Saving as the settings window's Save button does. The press itself is
     // not sent: every press in that window is still taken as the start of a
@@ -157,7 +158,7 @@ private slots:
         QCOMPARE(main->cbZhanr->itemText(0), GetLangLine(3));
         QCOMPARE(main->cbQuality->currentIndex(), 1);
         QCOMPARE(main->height(), 450);
-        QTRY_VERIFY(main->UserStationsReady);
+        QTRY_VERIFY_WITH_TIMEOUT(main->UserStationsReady, bound::kWindowMs);
         // It keeps working: the settings window opens and saves, and the
         // player goes on.
         OpenSettings();
@@ -228,7 +229,7 @@ private slots:
         QVERIFY(!ranDuringCreation);
         QCOMPARE(Forms::Config->ePass->text(), QStringLiteral("proxy secret"));
         const int before = passes;
-        QTRY_VERIFY(passes > before); // the watch itself works
+        QTRY_VERIFY_WITH_TIMEOUT(passes > before, bound::kWindowMs); // the watch itself works
         QVERIFY(!ranDuringCreation);
     }
 
@@ -250,13 +251,13 @@ private slots:
         std::thread updater([&] {
             QLocalSocket socket;
             socket.connectToServer(socketPath);
-            if (socket.waitForConnected(2000)) {
+            if (socket.waitForConnected(bound::kRequestMs)) {
                 socket.write(ControlMessageLine(1));
-                socket.waitForBytesWritten(2000);
+                socket.waitForBytesWritten(bound::kRequestMs);
             }
             sent.set_value();
             QByteArray answer;
-            while (!answer.contains('\n') && socket.waitForReadyRead(10000))
+            while (!answer.contains('\n') && socket.waitForReadyRead(bound::kRequestMs))
                 answer += socket.readAll();
             answered = answer == "OK\n";
         });
@@ -301,7 +302,7 @@ private slots:
         if (!typed.isEmpty()) {
             Forms::Config->activateWindow();
             Forms::Config->ePass->setFocus();
-            QTRY_VERIFY(Forms::Config->ePass->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(Forms::Config->ePass->hasFocus(), bound::kWindowMs);
             Type(Forms::Config, typed);
             if (erase)
                 for (int i = 0; i < typed.size(); ++i)

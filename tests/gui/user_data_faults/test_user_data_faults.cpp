@@ -10,6 +10,7 @@
 #include "PrivateUser.h"
 #include "RealInput.h"
 #include "TrayHost.h"
+#include "WaitBounds.h"
 #include "logic/favorites/FavoriteKey.h"
 #include "windows/Forms.h"
 #include "windows/PlayerWindows.h"
@@ -84,11 +85,12 @@ private:
         main = &windows->main();
         main->move(100, 100);
         main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(QTest::qWaitForWindowExposed(main, bound::kWindowMs));
     }
     void WaitUntilLoaded() {
         QVERIFY(QTest::qWaitFor(
-            [this] { return main->CatalogueThreadHandle == 0 && main->UserStationsReady; }, 10000));
+            [this] { return main->CatalogueThreadHandle == 0 && main->UserStationsReady; },
+            bound::kRequestMs));
     }
 
     QStringList Panel() const { return PanelNames(*main); }
@@ -113,34 +115,35 @@ private:
     void ShowFavoritesPanel() {
         if (!main->panIzb->isVisible())
             Click(main->obFavorites);
-        QTRY_VERIFY(main->panIzb->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(main->panIzb->isVisible(), bound::kWindowMs);
     }
     // The add dialog filled and submitted as the user does it.
     void AddWithDialog(const QString& name) {
         Click(main->addmychannel);
         TAddEdit& dialog = *Forms::AddEdit;
-        QTRY_VERIFY(dialog.isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.isVisible(), bound::kWindowMs);
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, bound::kWindowMs));
         Click(dialog.eName);
         Type(&dialog, name);
         Click(dialog.eUrl);
         Type(&dialog, QStringLiteral("http://my/") + name);
         Click(dialog.bAdd);
-        QTRY_VERIFY(!dialog.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), bound::kWindowMs);
     }
     // The favourites' warning, closed with its button.
     void CloseWarning(bool expected) {
         QMessageBox* box = nullptr;
         if (expected)
-            QTRY_VERIFY((box = main->findChild<QMessageBox*>()) && box->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT((box = main->findChild<QMessageBox*>()) && box->isVisible(),
+                                     bound::kWindowMs);
         else
             QVERIFY(!main->findChild<QMessageBox*>());
         if (!box)
             return;
         QVERIFY(!box->text().isEmpty());
-        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QVERIFY(QTest::qWaitForWindowExposed(box, bound::kWindowMs));
         Click(box->button(QMessageBox::Ok));
-        QTRY_VERIFY(!main->findChild<QMessageBox*>());
+        QTRY_VERIFY_WITH_TIMEOUT(!main->findChild<QMessageBox*>(), bound::kWindowMs);
     }
 
 private slots:
@@ -165,13 +168,15 @@ private slots:
         ::unlink(logo.constData());
         QCOMPARE(::mkfifo(logo.constData(), 0600), 0);
         Start();
+        // Not in place while the logo's pipe has no writer: nothing to wait
+        // for but a while.
         QTest::qWait(300);
         QVERIFY(!main->UserStationsReady);
         ShowFavoritesPanel();
 
         // Adding, and deleting, before the file's stations are in place does nothing.
         Click(main->addmychannel);
-        QTest::qWait(300);
+        QTest::qWait(300); // no dialog: nothing to wait for but a while
         QVERIFY(!Forms::AddEdit->isVisible());
         Click(main->delchan);
         QCOMPARE(FileNames(ReadBytes(UserStations())), (QStringList{"A", "B"}));
@@ -189,7 +194,7 @@ private slots:
         QCOMPARE(FileNames(ReadBytes(UserStations())), MyStations());
         Click(main->lIzbChannel->viewport(),
               RowRect(main->lIzbChannel, RowOf(main->favoriteRows, Kind::MyChannel, 3)).center());
-        QTRY_COMPARE(main->SelectedMyChannel, 3);
+        QTRY_COMPARE_WITH_TIMEOUT(main->SelectedMyChannel, 3, bound::kWindowMs);
         Click(main->delchan);
         QCOMPARE(MyStations(), (QStringList{"A", "B", "X"}));
         QCOMPARE(FileNames(ReadBytes(UserStations())), MyStations());
@@ -228,7 +233,6 @@ private slots:
         QCOMPARE(main->c_channels[size_t(clicked)].izb, wasFavorite);
 
         ClickBox(main->lChannel, RowOf(main->channelRows, Kind::Channel, clicked));
-        QTest::qWait(100);
         // Nothing changed, and the user is told.
         CloseWarning(true);
         QCOMPARE(main->c_channels[size_t(clicked)].izb, wasFavorite);
@@ -242,7 +246,8 @@ private slots:
             WriteBytes(Favorites(),
                        EncodeFavoriteKey(QByteArray("http://s/b/")).toLatin1() + "\r\n");
         ClickBox(main->lChannel, RowOf(main->channelRows, Kind::Channel, clicked));
-        QTRY_COMPARE(main->c_channels[size_t(clicked)].izb, !wasFavorite);
+        QTRY_COMPARE_WITH_TIMEOUT(main->c_channels[size_t(clicked)].izb, !wasFavorite,
+                                  bound::kWindowMs);
         CloseWarning(false);
         QCOMPARE(ReadBytes(Favorites()).isEmpty(), wasFavorite);
     }
@@ -312,7 +317,7 @@ private slots:
         QVERIFY(!main->c_channels[1].izb);
         QVERIFY(main->c_channels[2].izb);
         ClickBox(main->lChannel, RowOf(main->channelRows, Kind::Channel, 1));
-        QTRY_VERIFY(main->c_channels[1].izb);
+        QTRY_VERIFY_WITH_TIMEOUT(main->c_channels[1].izb, bound::kWindowMs);
         CloseWarning(false);
         QCOMPARE(ReadBytes(Favorites()),
                  before + EncodeFavoriteKey(QByteArray("http://s/b/")).toLatin1() + "\r\n");
@@ -357,7 +362,7 @@ private slots:
             if (!HaveTrayHost())
                 QSKIP("no tray host");
             QVERIFY(StartTrayHost(trayer));
-            QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), bound::kProcessMs);
         } else {
             QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
         }
@@ -365,15 +370,15 @@ private slots:
         Click(main->obMin);
         // Hidden only behind an icon that the tray shows; else minimised.
         if (trayHost) {
-            QTRY_VERIFY(main->isHidden());
+            QTRY_VERIFY_WITH_TIMEOUT(main->isHidden(), bound::kWindowMs);
             QVERIFY(TrayIcon() && TrayIcon()->isVisible());
         } else {
-            QTRY_VERIFY(main->isMinimized());
+            QTRY_VERIFY_WITH_TIMEOUT(main->isMinimized(), bound::kWindowMs);
             QVERIFY(main->isVisible());
             QVERIFY(!TrayIcon() || !TrayIcon()->isVisible());
         }
         main->RestoreFromTray();
-        QTRY_VERIFY(main->isVisible() && !main->isMinimized());
+        QTRY_VERIFY_WITH_TIMEOUT(main->isVisible() && !main->isMinimized(), bound::kWindowMs);
         QVERIFY(!TrayIcon() || !TrayIcon()->isVisible());
         windows.reset();
         StopTrayHost(trayer);

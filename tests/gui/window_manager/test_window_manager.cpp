@@ -4,6 +4,7 @@
 // settings window's first drag starts where it was placed, and without a
 // compositing manager the windows are cut to their rounded shape.
 #include "PrivateUser.h"
+#include "WaitBounds.h"
 #include "XInput.h"
 #include "windows/Forms.h"
 #include "windows/PlayerWindows.h"
@@ -21,18 +22,23 @@
 #include <memory>
 
 using namespace wavelux;
+using namespace wavelux::test;
 
 namespace {
 
-// One xdotool step; the event loop runs between steps, as between a
-// person's movements.
+// One xdotool step, handled by the window manager and the windows before the
+// next, as between a person's movements.
 void X(const QStringList& arguments) {
-    QProcess::execute(QStringLiteral("xdotool"), arguments);
-    QTest::qWait(120);
+    QVERIFY(XDo({arguments.join(u' ')}));
 }
 
 void PointerTo(QPoint at) {
     X({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+}
+
+// Where `window` was put: the X server has it there, and so does Qt.
+bool PlacedAt(const QWidget* window, QPoint place) {
+    return window->pos() == place && XPlace(window) == place;
 }
 
 } // namespace
@@ -57,17 +63,16 @@ private slots:
         main = &windows->main();
         config = Forms::Config;
         main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(QTest::qWaitForWindowExposed(main, bound::kWindowMs));
     }
 
     // Before any drag: the settings window is where it was placed.
     void settingsFirstDragStartsWhereItWasPlaced() {
         config->show();
-        QVERIFY(QTest::qWaitForWindowExposed(config));
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitForWindowExposed(config, bound::kWindowMs));
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         const QPoint centred = screen.center() - QPoint(config->width() / 2, config->height() / 2);
-        QCOMPARE(config->pos(), centred);
+        QTRY_COMPARE_WITH_TIMEOUT(config->pos(), centred, bound::kWindowMs);
         const QPoint start = config->TopBarCfg->mapToGlobal(QPoint(200, 12));
         PointerTo(start);
         X({QStringLiteral("mousedown"), QStringLiteral("1")});
@@ -76,11 +81,13 @@ private slots:
         X({QStringLiteral("mouseup"), QStringLiteral("1")});
         // The window follows the whole way, the stretch before the drag
         // distance included: the grabbed point stays under the pointer.
-        QTRY_VERIFY(config->pos() != centred);
-        QTest::qWait(200);
-        const QPoint by = config->pos() - centred;
-        QVERIFY2((by - QPoint(60, 48)).manhattanLength() <= 2,
-                 qPrintable(QStringLiteral("moved by %1,%2").arg(by.x()).arg(by.y())));
+        const auto by = [&] {
+            return config->pos() - centred;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (by() - QPoint(60, 48)).manhattanLength() <= 2,
+            qPrintable(QStringLiteral("moved by %1,%2").arg(by().x()).arg(by().y())),
+            bound::kWindowMs);
     }
 
     void dragKeepsTheGrabbedPoint_data() {
@@ -102,8 +109,8 @@ private slots:
         top->show();
         top->raise();
         top->activateWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(top));
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitForWindowExposed(top, bound::kWindowMs));
+        QTRY_VERIFY_WITH_TIMEOUT(PlacedAt(top, QPoint(300, 200)), bound::kWindowMs);
         const QPoint before = top->pos();
         PointerTo(handleNamed(handle)->mapToGlobal(QPoint(200, 12)));
         X({QStringLiteral("mousedown"), QStringLiteral("1")});
@@ -111,14 +118,16 @@ private slots:
             X({QStringLiteral("mousemove_relative"), QStringLiteral("--"),
                QString::number(by.x() / 8), QString::number(by.y() / 8)});
         X({QStringLiteral("mouseup"), QStringLiteral("1")});
-        QTest::qWait(300);
-        const QPoint moved = top->pos() - before;
-        QVERIFY2((moved - by).manhattanLength() <= 2,
-                 qPrintable(QStringLiteral("pointer %1,%2, window %3,%4")
-                                .arg(by.x())
-                                .arg(by.y())
-                                .arg(moved.x())
-                                .arg(moved.y())));
+        const auto moved = [&] {
+            return top->pos() - before;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT((moved() - by).manhattanLength() <= 2,
+                                  qPrintable(QStringLiteral("pointer %1,%2, window %3,%4")
+                                                 .arg(by.x())
+                                                 .arg(by.y())
+                                                 .arg(moved().x())
+                                                 .arg(moved().y())),
+                                  bound::kWindowMs);
     }
 
     // Alt and a right drag is the window manager's own resize: the settings
@@ -128,8 +137,8 @@ private slots:
         config->show();
         config->raise();
         config->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(config));
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitForWindowActive(config, bound::kWindowMs));
+        QTRY_VERIFY_WITH_TIMEOUT(PlacedAt(config, QPoint(300, 200)), bound::kWindowMs);
         // In the lower right quarter: the manager resizes from the nearest corner.
         PointerTo(wavelux::test::XPoint(config,
                                         QPoint(config->width() * 3 / 4, config->height() * 3 / 4)));
@@ -139,6 +148,7 @@ private slots:
             X({QStringLiteral("mousemove_relative"), QStringLiteral("25"), QStringLiteral("20")});
         X({QStringLiteral("mouseup"), QStringLiteral("3")});
         X({QStringLiteral("keyup"), QStringLiteral("alt")});
+        // The size stays: nothing to wait for but a while.
         QTest::qWait(300);
         QCOMPARE(config->size(), QSize(555, 375));
         QCOMPARE(config->windowHandle()->size(), QSize(555, 375));
@@ -160,13 +170,14 @@ private slots:
         top->show();
         top->raise();
         top->activateWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(top));
-        QTest::qWait(200);
+        QVERIFY(QTest::qWaitForWindowExposed(top, bound::kWindowMs));
+        QTRY_VERIFY_WITH_TIMEOUT(XPlace(top) == top->pos(), bound::kWindowMs);
         const QPoint before = top->pos();
         PointerTo(handleNamed(handle)->mapToGlobal(QPoint(200, 12)));
         X({QStringLiteral("click"), QStringLiteral("1")});
         for (int step = 0; step < 5; ++step)
             X({QStringLiteral("mousemove_relative"), QStringLiteral("30"), QStringLiteral("20")});
+        // The window stays: nothing to wait for but a while.
         QTest::qWait(300);
         QCOMPARE(top->pos(), before);
         // The next click ends any move a window manager still holds.
@@ -176,8 +187,8 @@ private slots:
     // Nothing composites under the test's X server.
     void cutToShapeWithoutCompositor() {
         config->show();
-        QVERIFY(QTest::qWaitForWindowExposed(config));
-        QTRY_VERIFY(!config->mask().isEmpty());
+        QVERIFY(QTest::qWaitForWindowExposed(config, bound::kWindowMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!config->mask().isEmpty(), bound::kWindowMs);
         QVERIFY(!config->mask().contains(QPoint(0, 0)));
         QVERIFY(config->mask().contains(config->rect().center()));
         QVERIFY(!main->mask().contains(QPoint(0, 0)));

@@ -3,6 +3,8 @@
 // without a tray, and hiding to and restoring from a running tray host.
 #include "PrivateUser.h"
 #include "TrayHost.h"
+#include "WaitBounds.h"
+#include "XInput.h"
 #include "windows/Forms.h"
 #include "windows/PlayerWindows.h"
 #include "windows/common/StyleBook.h"
@@ -24,24 +26,6 @@
 using namespace wavelux;
 using namespace wavelux::test;
 
-namespace {
-
-// The window manager's state atoms of `window`, as xprop reports them.
-QByteArray WmState(const QWidget* window) {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-id"), QString::number(window->windowHandle()->winId()),
-                 QStringLiteral("_NET_WM_STATE")});
-    xprop.waitForFinished(5000);
-    return xprop.readAllStandardOutput();
-}
-
-bool Run(const QString& program, const QStringList& arguments) {
-    return QProcess::execute(program, arguments) == 0;
-}
-
-} // namespace
-
 class WindowModesTest : public QObject {
     Q_OBJECT
 
@@ -57,93 +41,88 @@ private slots:
         main = &windows->main();
         main->move(200, 200);
         main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(QTest::qWaitForWindowExposed(main, bound::kWindowMs));
     }
 
     void stayOnTopIsTheWindowManagersAboveState() {
-        QVERIFY(!WmState(main).contains("_NET_WM_STATE_ABOVE"));
+        QVERIFY(!XWmState(main).contains("_NET_WM_STATE_ABOVE"));
         main->obZakr->click();
         QVERIFY(main->obZakr->isChecked());
-        QVERIFY(QTest::qWaitForWindowExposed(main));
-        QTRY_VERIFY(WmState(main).contains("_NET_WM_STATE_ABOVE"));
+        QVERIFY(QTest::qWaitForWindowExposed(main, bound::kWindowMs));
+        QTRY_VERIFY_WITH_TIMEOUT(XWmState(main).contains("_NET_WM_STATE_ABOVE"), bound::kWindowMs);
         main->obZakr->click();
-        QTRY_VERIFY(!WmState(main).contains("_NET_WM_STATE_ABOVE"));
+        QTRY_VERIFY_WITH_TIMEOUT(!XWmState(main).contains("_NET_WM_STATE_ABOVE"), bound::kWindowMs);
         QCOMPARE(main->obZakr->property("tag").toInt(), 0);
     }
 
     void shareStripStandsOnTheMainWindow() {
         main->move(200, 0);
-        QTRY_COMPARE(main->y(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(main->y(), 0, bound::kWindowMs);
         main->obSocseti->click();
         TSocsety& strip = *Forms::Socsety;
-        QVERIFY(QTest::qWaitForWindowExposed(&strip));
-        QTRY_COMPARE(main->y(), 31);
+        QVERIFY(QTest::qWaitForWindowExposed(&strip, bound::kWindowMs));
+        QTRY_COMPARE_WITH_TIMEOUT(main->y(), 31, bound::kWindowMs);
         // The strip's body (its window's bottom) meets the main window's top.
-        QTRY_COMPARE(strip.geometry().bottom() + 1, main->geometry().top());
+        QTRY_COMPARE_WITH_TIMEOUT(strip.geometry().bottom() + 1, main->geometry().top(),
+                                  bound::kWindowMs);
         QCOMPARE(strip.x(), main->x() + 25);
-        QVERIFY(WmState(&strip).contains("_NET_WM_STATE_ABOVE"));
+        QVERIFY(XWmState(&strip).contains("_NET_WM_STATE_ABOVE"));
         main->move(260, 300);
-        QTRY_COMPARE(strip.geometry().bottom() + 1, main->geometry().top());
+        QTRY_COMPARE_WITH_TIMEOUT(strip.geometry().bottom() + 1, main->geometry().top(),
+                                  bound::kWindowMs);
         main->obSocseti->click();
-        QTRY_VERIFY(!strip.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!strip.isVisible(), bound::kWindowMs);
         QCOMPARE(main->y(), 300);
     }
 
     void withoutTrayHidingMinimises() {
         QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
         main->obMin->click();
-        QTRY_VERIFY(main->isMinimized());
-        QTRY_VERIFY(WmState(main).contains("_NET_WM_STATE_HIDDEN"));
+        QTRY_VERIFY_WITH_TIMEOUT(main->isMinimized(), bound::kWindowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(XWmState(main).contains("_NET_WM_STATE_HIDDEN"), bound::kWindowMs);
         main->RestoreFromTray();
-        QTRY_VERIFY(!main->isMinimized());
-        QTRY_VERIFY(main->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!main->isMinimized(), bound::kWindowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), bound::kWindowMs);
     }
 
     void hideToTrayAndRestoreWithATrayHost() {
         if (!HaveTrayHost())
             QSKIP("no tray host");
         QVERIFY(StartTrayHost(trayer));
-        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), bound::kProcessMs);
 
         main->obMinimiz->click(); // compact: it must come back compact
-        QTRY_COMPARE(main->height(), 99);
-        QTest::qWait(200);
+        QTRY_COMPARE_WITH_TIMEOUT(main->height(), 99, bound::kWindowMs);
+        QTRY_COMPARE_WITH_TIMEOUT(XGeometry(main).height(), 99, bound::kWindowMs);
         main->obMin->click();
-        QTRY_VERIFY(main->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(main->isHidden(), bound::kWindowMs);
         QVERIFY(TrayIcon() && TrayIcon()->isVisible());
         QCOMPARE(TrayIcon()->toolTip(), QStringLiteral("Wavelux"));
-        QTRY_VERIFY_WITH_TIMEOUT(TrayPanelCentre() != QPoint(0, 0), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(TrayIconInPanel(), bound::kWindowMs);
 
         // A right press opens the tray popup at the cursor, kept on the screen.
-        QTest::qWait(300);
         const QPoint icon = TrayPanelCentre();
         int contexts = 0;
         connect(TrayIcon(), &QSystemTrayIcon::activated, this,
                 [&contexts](QSystemTrayIcon::ActivationReason reason) {
                     contexts += reason == QSystemTrayIcon::Context;
                 });
-        QVERIFY(Run(QStringLiteral("xdotool"),
-                    {QStringLiteral("mousemove"), QString::number(icon.x()),
-                     QString::number(icon.y()), QStringLiteral("mousedown"), QStringLiteral("3"),
-                     QStringLiteral("mouseup"), QStringLiteral("3")}));
+        QVERIFY(XDo({XMoveTo(icon), QStringLiteral("mousedown 3"), QStringLiteral("mouseup 3")}));
         TTraymenu& menu = *Forms::Traymenu;
-        QTRY_COMPARE(contexts, 1);
-        QTRY_VERIFY(menu.isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(contexts, 1, bound::kWindowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(menu.isVisible(), bound::kWindowMs);
         const QRect screen = menu.screen()->geometry();
         QVERIFY(screen.contains(menu.geometry()));
         QVERIFY(qAbs(menu.geometry().right() + 1 - icon.x()) <= 1 ||
                 menu.geometry().right() == screen.right());
 
         // A left press restores the window in the mode it had and removes the icon.
-        QVERIFY(Run(QStringLiteral("xdotool"),
-                    {QStringLiteral("mousemove"), QString::number(icon.x()),
-                     QString::number(icon.y()), QStringLiteral("mousedown"), QStringLiteral("1"),
-                     QStringLiteral("mouseup"), QStringLiteral("1")}));
-        QTRY_VERIFY(main->isVisible());
+        QVERIFY(XDo({XMoveTo(icon), QStringLiteral("mousedown 1"), QStringLiteral("mouseup 1")}));
+        QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), bound::kWindowMs);
         QVERIFY(!TrayIcon()->isVisible());
         QVERIFY(main->CompactMode);
-        QTRY_COMPARE(main->height(), 99);
-        QTRY_VERIFY(!menu.isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(main->height(), 99, bound::kWindowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!menu.isVisible(), bound::kWindowMs);
         main->obMinimiz->click();
         QCOMPARE(main->height(), main->FullHeight);
     }
@@ -152,7 +131,7 @@ private slots:
         if (trayer.state() != QProcess::Running)
             QSKIP("no tray host");
         main->obMin->click();
-        QTRY_VERIFY(main->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(main->isHidden(), bound::kWindowMs);
         QVERIFY(TrayIcon()->isVisible());
         Forms::Traymenu->Button2->click();
         QVERIFY(!TrayIcon()->isVisible());
