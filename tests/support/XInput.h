@@ -108,9 +108,9 @@ private:
         : QObject(&application)
         , connection_(X11Connection())
         , root_(X11RootWindow())
-        , marker_(Atom("_WAVELUX_TEST_ROUND_TRIP"))
-        , requestExtents_(Atom("_NET_REQUEST_FRAME_EXTENTS"))
-        , frameExtents_(Atom("_NET_FRAME_EXTENTS")) {
+        , marker_(X11Atom("_WAVELUX_TEST_ROUND_TRIP"))
+        , requestExtents_(X11Atom("_NET_REQUEST_FRAME_EXTENTS"))
+        , frameExtents_(X11Atom("_NET_FRAME_EXTENTS")) {
         window_ = xcb_generate_id(connection_);
         const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, root_, -10, -10, 1, 1, 0,
@@ -120,17 +120,12 @@ private:
         application.installNativeEventFilter(this);
     }
 
-    static xcb_atom_t Atom(const char* name) { return X11Atom(name, int(qstrlen(name))); }
-
     // Whether a window manager runs that lists `atom` among what it supports.
     bool ManagerSupports(xcb_atom_t atom) const {
-        const xcb_atom_t supported = Atom("_NET_SUPPORTED");
-        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> list(
-            xcb_get_property_reply(
-                connection_,
-                xcb_get_property(connection_, 0, root_, supported, XCB_ATOM_ATOM, 0, 4096),
-                nullptr),
-            &std::free);
+        const xcb_atom_t supported = X11Atom("_NET_SUPPORTED");
+        const XcbReply<xcb_get_property_reply_t> list(xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, root_, supported, XCB_ATOM_ATOM, 0, 4096),
+            nullptr));
         if (!list || list->format != 32)
             return false;
         const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(list.get()));
