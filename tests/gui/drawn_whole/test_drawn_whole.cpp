@@ -499,7 +499,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main));
+        QVERIFY(QTest::qWaitForWindowActive(main, bound::kWindowMs));
         const QSize size = main->size();
         const int taller = size.height() == 550 ? 600 : 550;
         QVERIFY(XDo({XMoveTo(XPoint(main->panChannel))}));
