@@ -25,9 +25,6 @@ public:
     EndingSignals(const EndingSignals&) = delete;
     EndingSignals& operator=(const EndingSignals&) = delete;
 
-    // Whether the handlers are in place.
-    bool Watching() const { return watching_; }
-
 signals:
     void Arrived(int signalNumber);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProgramOutput.h"
 #include "WaitBounds.h"
 
 #include <QApplication>
@@ -35,26 +36,21 @@ inline bool StartTrayHost(QProcess& trayer) {
 // The centre of the tray host's panel on the screen (the embedded icon fills
 // it); the icon's own geometry is not in screen coordinates under XEmbed.
 inline QPoint TrayPanelCentre() {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^panel$"),
-                  QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                  QStringLiteral("%@")});
-    search.waitForFinished(bound::kProcessMs);
+    const QString search = ProgramOutput(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^panel$"),
+         QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QStringLiteral("%@")});
     QMap<QString, int> values;
-    for (const QByteArray& line : search.readAllStandardOutput().split('\n'))
-        if (const int eq = line.indexOf('='); eq > 0)
-            values[QString::fromLatin1(line.left(eq))] = line.mid(eq + 1).toInt();
+    for (const QString& line : search.split(u'\n'))
+        if (const int eq = line.indexOf(u'='); eq > 0)
+            values[line.left(eq)] = line.mid(eq + 1).toInt();
     return {values.value(QStringLiteral("X")) + values.value(QStringLiteral("WIDTH")) / 2,
             values.value(QStringLiteral("Y")) + values.value(QStringLiteral("HEIGHT")) / 2};
 }
 
 // What xwininfo prints for `arguments`.
 inline QString WindowInfo(const QStringList& arguments) {
-    QProcess info;
-    info.start(QStringLiteral("xwininfo"), arguments);
-    info.waitForFinished(bound::kProcessMs);
-    return QString::fromLatin1(info.readAllStandardOutput());
+    return ProgramOutput(QStringLiteral("xwininfo"), arguments);
 }
 
 // Whether a window of this program is shown inside the tray host's panel

@@ -5,6 +5,7 @@
 // manager say, and each step is delivered and handled before the next: after
 // it the window manager, then this process, have handled what it caused. Only
 // for tests on the xcb platform that link Qt Widgets and Qt Test.
+#include "ProgramOutput.h"
 #include "RealInput.h"
 #include "WaitBounds.h"
 #include "platform/X11Display.h"
@@ -12,9 +13,11 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
@@ -180,18 +183,13 @@ inline quint64 XWindowOf(const QWidget* window) {
 
 // What xdotool prints for `arguments`.
 inline QString XAsk(const QStringList& arguments) {
-    QProcess query;
-    query.start(QStringLiteral("xdotool"), arguments);
-    query.waitForFinished(bound::kProcessMs);
-    return QString::fromLatin1(query.readAllStandardOutput());
+    return ProgramOutput(QStringLiteral("xdotool"), arguments);
 }
 
-// Where the X server has `window` and its size: after a window is shown
-// again Qt's own idea of its place can be stale, and the pointer must go
-// where the window is. Qt's own idea where the server does not answer.
-inline QRect XGeometry(const QWidget* window) {
-    const QString answer =
-        XAsk({QStringLiteral("getwindowgeometry"), QString::number(XWindowOf(window))});
+// Where the X server has the X window `window` and its size; none when it
+// does not answer.
+inline std::optional<QRect> XGeometryOf(quint64 window) {
+    const QString answer = XAsk({QStringLiteral("getwindowgeometry"), QString::number(window)});
     const auto field = [&answer](const char* name, QChar separator) {
         const int at = answer.indexOf(QLatin1String(name));
         const QStringList values = at < 0 ? QStringList()
@@ -205,8 +203,15 @@ inline QRect XGeometry(const QWidget* window) {
     const std::optional<QPoint> place = field("Position: ", u',');
     const std::optional<QPoint> size = field("Geometry: ", u'x');
     if (!place || !size)
-        return {window->pos(), window->size()};
-    return {*place, QSize(size->x(), size->y())};
+        return std::nullopt;
+    return QRect(*place, QSize(size->x(), size->y()));
+}
+
+// The same of a top-level widget: after a window is shown again Qt's own idea
+// of its place can be stale, and the pointer must go where the window is.
+// Qt's own idea where the server does not answer.
+inline QRect XGeometry(const QWidget* window) {
+    return XGeometryOf(XWindowOf(window)).value_or(window->geometry());
 }
 
 inline QPoint XPlace(const QWidget* window) {
@@ -219,22 +224,28 @@ inline QPoint XPoint(const QWidget* control, std::optional<QPoint> at = std::nul
            control->mapTo(control->window(), at.value_or(control->rect().center()));
 }
 
+// What the X server shows of `area` of the screen (all of it when not given).
+inline QImage XShownAt(std::optional<QRect> area = std::nullopt) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect part = area.value_or(screen->geometry());
+    return screen->grabWindow(0, part.x(), part.y(), part.width(), part.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 // The window manager's state atoms of `window`, as xprop reports them.
 inline QByteArray XWmState(const QWidget* window) {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(XWindowOf(window)),
-                                          QStringLiteral("_NET_WM_STATE")});
-    xprop.waitForFinished(bound::kProcessMs);
-    return xprop.readAllStandardOutput();
+    return ProgramOutput(QStringLiteral("xprop"),
+                         {QStringLiteral("-id"), QString::number(XWindowOf(window)),
+                          QStringLiteral("_NET_WM_STATE")})
+        .toLatin1();
 }
 
 // The window manager's managed windows from the bottom of the stack to its top.
 inline QList<quint64> XStacking() {
-    QProcess query;
-    query.start(QStringLiteral("xprop"),
-                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    query.waitForFinished(bound::kProcessMs);
-    const QString answer = QString::fromLatin1(query.readAllStandardOutput());
+    const QString answer =
+        ProgramOutput(QStringLiteral("xprop"),
+                      {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
     QList<quint64> windows;
     for (const QString& id : answer.section(u'#', 1).split(u',', Qt::SkipEmptyParts))
         windows << id.trimmed().toULongLong(nullptr, 16);

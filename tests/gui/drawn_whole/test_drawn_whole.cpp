@@ -24,7 +24,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSlider>
 #include <QStyleOption>
 #include <QSystemTrayIcon>
@@ -36,12 +35,6 @@ using namespace wavelux::test;
 using Kind = StationListModel::Kind;
 
 namespace {
-
-// What the X server shows on the whole screen.
-QImage Screen() {
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-        QImage::Format_RGB32);
-}
 
 int Distance(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
@@ -72,24 +65,16 @@ bool Light(QRgb colour) {
     return qRed(colour) >= kLightest && qGreen(colour) >= kLightest && qBlue(colour) >= kLightest;
 }
 
-// What the X server shows of `area` of the screen.
-QImage ShownAt(const QRect& area) {
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 // What the X server shows of `area` once it has stayed the same for a few of
 // the spectrum's frames (it paints every 50 ms), or after the bound.
 QImage SettledAt(const QRect& area) {
     constexpr int kStillMs = 300;
-    QImage shown = ShownAt(area);
+    QImage shown = XShownAt(area);
     QElapsedTimer still;
     still.start();
     (void)QTest::qWaitFor(
         [&] {
-            QImage now = ShownAt(area);
+            QImage now = XShownAt(area);
             if (now != shown) {
                 shown = std::move(now);
                 still.restart();
@@ -259,7 +244,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window, bound::kWindowMs));
         QVERIFY(PostedEventsHandled()); // the popup painted in its look
 
-        const QImage shown = Screen();
+        const QImage shown = XShownAt();
         const QImage beneath = main->grab().toImage();
         QImage drawn(window->size(), QImage::Format_ARGB32_Premultiplied);
         drawn.fill(Qt::transparent);
@@ -355,7 +340,7 @@ private slots:
         QImage alone(slider->size(), QImage::Format_ARGB32_Premultiplied);
         alone.fill(Qt::transparent);
         slider->render(&alone, QPoint(), QRegion(), QWidget::DrawChildren);
-        const QImage shown = Screen();
+        const QImage shown = XShownAt();
         int opaque = 0;
         QStringList wrong;
         for (int y = knob.top(); y <= knob.bottom(); ++y)
@@ -408,7 +393,7 @@ private slots:
             QVERIFY(PostedEventsHandled()); // the tick painted
         }
         const QRect indicator = IndicatorOf(check);
-        const QImage shown = Screen();
+        const QImage shown = XShownAt();
         const auto at = [&](int x, int y) {
             return shown.pixel(check->mapToGlobal(QPoint(x, y)));
         };
@@ -454,7 +439,7 @@ private slots:
     void tabsShowNothingBeforeTheirText() {
         QFETCH(QString, selected);
         ShowSettingsPage(config->findChild<QRadioButton*>(selected));
-        const QImage shown = Screen();
+        const QImage shown = XShownAt();
         QStringList wrong;
         for (QRadioButton* tab : {config->bOsnovCfg, config->bPalnerCfg, config->bAboutusCfg}) {
             QStyleOptionButton option;
@@ -527,7 +512,7 @@ private slots:
         const bool clean = QTest::qWaitFor(
             [&] {
                 changed = Changed(before.copy(area.translated(-bar.topLeft())),
-                                  ShownAt(area.translated(place)), area.topLeft());
+                                  XShownAt(area.translated(place)), area.topLeft());
                 return changed.isEmpty();
             },
             bound::kWindowMs);

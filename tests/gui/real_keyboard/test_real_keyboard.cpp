@@ -22,7 +22,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSystemTrayIcon>
 #include <csignal>
 #include <functional>
@@ -128,11 +127,7 @@ private:
     static bool ShowsItsMiddle(QWidget* window) {
         const QRect patch(window->rect().center() - QPoint(30, 8), QSize(60, 16));
         const QPoint onScreen = XPlace(window) + patch.topLeft();
-        const QImage screen =
-            QGuiApplication::primaryScreen()
-                ->grabWindow(0, onScreen.x(), onScreen.y(), patch.width(), patch.height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
+        const QImage screen = XShownAt(QRect(onScreen, patch.size()));
         const QImage own = window->grab(patch).toImage().convertToFormat(QImage::Format_RGB32);
         return !screen.isNull() && screen == own;
     }

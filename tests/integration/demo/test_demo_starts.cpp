@@ -13,8 +13,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QScreen>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,18 +96,6 @@ QList<quint64> XSearch(const QStringList& terms) {
     return windows;
 }
 
-QRect XGeometry(quint64 window) {
-    static const QRegularExpression form(
-        QStringLiteral("Position: (-?\\d+),(-?\\d+).*Geometry: (\\d+)x(\\d+)"),
-        QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match =
-        form.match(XAsk({QStringLiteral("getwindowgeometry"), QString::number(window)}));
-    if (!match.hasMatch())
-        return {};
-    return QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
-                 match.captured(4).toInt());
-}
-
 // Two seconds of the sink's file at least, and its last second and a half
 // sounding: the station's music, not silence.
 bool Sounding(const QString& wav) {
@@ -149,13 +135,8 @@ class DemoStartsTest : public QObject {
         return saidText.constData();
     }
 
-    QPoint mainPlace() const { return XGeometry(mainWindow).topLeft(); }
-    QImage shot() const {
-        const QRect place = XGeometry(mainWindow);
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
-            .toImage();
-    }
+    QPoint mainPlace() const { return XGeometryOf(mainWindow).value_or(QRect()).topLeft(); }
+    QImage shot() const { return XShownAt(XGeometryOf(mainWindow).value_or(QRect())); }
     // The six station rows' stars as the window shows them.
     QString stars() const {
         const QImage now = shot();
@@ -247,12 +228,12 @@ class DemoStartsTest : public QObject {
         QVERIFY(QTest::qWaitFor(
             [&] {
                 for (quint64 window : otherWindows())
-                    if (XGeometry(window).width() > 500)
+                    if (XGeometryOf(window).value_or(QRect()).width() > 500)
                         settings = window;
                 return settings != 0;
             },
             bound::kWindowMs));
-        const QPoint settingsPlace = XGeometry(settings).topLeft();
+        const QPoint settingsPlace = XGeometryOf(settings).value_or(QRect()).topLeft();
         QVERIFY(click(settingsPlace + kLanguageList));
         // Its list opens in a window of its own.
         QVERIFY(QTest::qWaitFor(
