@@ -165,7 +165,7 @@ AudioHandle AudioLibrary::StreamCreateURL(const std::string& url, std::uint32_t 
             callbacks_->post(
                 [download, headers = std::move(headers)] { download(headers.c_str(), 0); });
         },
-        [this, handle] { callbacks_->post([this, handle] { fireMetaSyncs(handle); }); },
+        [this, handle] { callbacks_->post([this, handle] { fireSyncs(handle, SyncType::Meta); }); },
         [this, handle] { callbacks_->post([this, handle] { streamEnded(handle); }); },
         [this, handle](bool stalled) {
             callbacks_->post([this, handle, stalled] {
@@ -298,6 +298,8 @@ void AudioLibrary::streamEnded(AudioHandle channel) {
             return;
         flags = it->second;
     }
+    // Before the stream goes, so that its callbacks may still ask it how it ended.
+    fireSyncs(channel, SyncType::End);
     if (flags & kStreamAutofree)
         freeStream(channel);
 }
@@ -337,22 +339,27 @@ std::optional<std::string> AudioLibrary::ChannelGetTags(AudioHandle channel, Tag
 
 AudioHandle AudioLibrary::ChannelSetSync(AudioHandle channel, SyncType type, std::uint64_t,
                                          SyncCallback callback) {
-    if (!callback || type != SyncType::Meta)
+    if (!callback || (type != SyncType::Meta && type != SyncType::End))
         return fail(AudioError::IllegalParam, AudioHandle{0});
     std::lock_guard lock(mutex_);
-    if (!streams_.contains(channel))
+    const auto it = streams_.find(channel);
+    if (it == streams_.end())
         return fail(AudioError::Handle, AudioHandle{0});
+    // A stream marks its end before its end's syncs are collected under this
+    // lock: an end sync set after that would never fire.
+    if (type == SyncType::End && it->second->ended())
+        return fail(AudioError::Ended, AudioHandle{0});
     const AudioHandle sync = nextHandle();
-    syncs_[sync] = Sync{channel, std::move(callback)};
+    syncs_[sync] = Sync{channel, type, std::move(callback)};
     return succeed(sync);
 }
 
-void AudioLibrary::fireMetaSyncs(AudioHandle channel) {
+void AudioLibrary::fireSyncs(AudioHandle channel, SyncType type) {
     std::vector<std::pair<AudioHandle, SyncCallback>> due;
     {
         std::lock_guard lock(mutex_);
         for (const auto& [handle, sync] : syncs_)
-            if (sync.channel == channel)
+            if (sync.channel == channel && sync.type == type)
                 due.emplace_back(handle, sync.callback);
     }
     for (auto& [handle, callback] : due) {

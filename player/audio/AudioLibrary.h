@@ -95,12 +95,13 @@ private:
     AudioHandle ChannelOfEffect(AudioHandle fx);
     struct Sync {
         AudioHandle channel;
+        SyncType type;
         SyncCallback callback;
     };
 
     std::shared_ptr<AudioStream> stream(AudioHandle handle) const;
     AudioHandle nextHandle() { return next_.fetch_add(1); }
-    void fireMetaSyncs(AudioHandle channel);
+    void fireSyncs(AudioHandle channel, SyncType type);
     void streamEnded(AudioHandle channel);
     void freeStream(AudioHandle handle);
 

@@ -53,6 +53,8 @@ public:
     bool play();
     bool pause();
     ActiveState state() const;
+    // Its sound ended or broke after it had opened.
+    bool ended() const { return ended_; }
     void setVolume(float volume);
     std::uint64_t bufferSize() const;
     std::uint64_t bufferHeld() const;

@@ -23,6 +23,7 @@ enum class AudioError : int {
     IllegalParam = 20,
     NotAvailable = 37,
     Timeout = 40,
+    Ended = 45,      // the stream has ended
     FileForm = 41,   // unsupported content (playlist without a usable entry, text)
     NoNet = 32,      // network disabled or address not http/https
     Proxy = 48,      // proxy refused or wants other credentials
@@ -80,6 +81,7 @@ enum class TagType {
 
 enum class SyncType {
     Meta, // a new metadata block's audio reached the DSP stage
+    End,  // the stream ended by itself: its sound is over, or it broke (before an autofree)
 };
 
 enum class FxType {

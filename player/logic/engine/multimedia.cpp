@@ -13,6 +13,7 @@ namespace wavelux {
 struct PlaybackEngine::Opening {
     quint32 serial;
     std::string url;
+    bool reopening; // a dropped station opened again
     std::atomic<qint64> bufferPercent{0};
 };
 
@@ -20,7 +21,10 @@ PlaybackEngine::PlaybackEngine(EngineHost& host, QObject* parent)
     : QObject(parent)
     , host_(host)
     , audio_(std::make_unique<AudioLibrary>())
-    , handOver_(this) {}
+    , handOver_(this) {
+    reopenTimer_.setSingleShot(true);
+    connect(&reopenTimer_, &QTimer::timeout, this, [this] { StartOpening(stationUrl_, true); });
+}
 
 PlaybackEngine::~PlaybackEngine() {
     Shutdown();
@@ -46,10 +50,19 @@ bool PlaybackEngine::Current(const Opening& opening) const {
 }
 
 void PlaybackEngine::PlayUrl(const QByteArray& url) {
+    EndReopening();
+    stationUrl_ = url.toStdString();
+    StartOpening(stationUrl_, false);
+}
+
+void PlaybackEngine::StartOpening(const std::string& url, bool reopening) {
     ReapWorkers();
     auto opening = std::make_shared<Opening>();
     opening->serial = ++openSerial_;
-    opening->url = url.toStdString();
+    opening->url = url;
+    opening->reopening = reopening;
+    if (reopening)
+        reopeningSerial_ = opening->serial;
     auto done = std::make_shared<std::atomic<bool>>(false);
     try {
         workers_.push_back({std::thread([this, opening, done] {
@@ -98,6 +111,7 @@ void PlaybackEngine::OpenStreamThread(std::shared_ptr<Opening> opening) {
 
         AudioHandle stream = 0;
         const quint32 serial = opening->serial;
+        AudioError lastError = AudioError::Unknown;
         for (int attempt = 0; attempt < kTries && !stream; ++attempt) {
             if (!Current(*opening))
                 return;
@@ -108,21 +122,21 @@ void PlaybackEngine::OpenStreamThread(std::shared_ptr<Opening> opening) {
                         PostStatus(opening->serial, 2, opening->bufferPercent.load());
                 });
             if (!stream) {
-                const qint64 code = qint64(AudioLibrary::ErrorGetCode());
-                if (!Current(*opening) || !handOver_.Run([&] { emit Status(1, code, QString()); }))
+                lastError = AudioLibrary::ErrorGetCode();
+                if (!Current(*opening) ||
+                    !handOver_.Run([&] { emit Status(1, qint64(lastError), QString()); }))
                     return;
             }
         }
-        if (!stream)
+        if (!stream) {
+            // A station chosen by the user that never opens ends quietly; one
+            // that dropped and still does not open has dropped once more.
+            if (opening->reopening)
+                PostDropped(serial, 0, lastError);
             return;
-        {
-            std::lock_guard lock(streamLock_);
-            if (!Current(*opening)) {
-                audio_->StreamFree(stream);
-                return;
-            }
-            streamHandle_ = stream;
         }
+        if (!Publish(*opening, stream))
+            return;
         const std::uint32_t length =
             std::uint32_t(audio_->StreamGetFilePosition(stream, FilePosition::End));
         TitleRelayout = true;
@@ -163,6 +177,9 @@ void PlaybackEngine::OpenStreamThread(std::shared_ptr<Opening> opening) {
         handOver_.Run([&] {
             if (!Current(*opening) || streamHandle_.load() != stream)
                 return;
+            // From here a pause or stop treats it as any stream that plays.
+            if (opening->reopening)
+                reopeningSerial_ = 0;
             UpdateStreamTitle();
             host_.StartRecording();
             audio_->ChannelSetSync(
@@ -179,18 +196,71 @@ void PlaybackEngine::OpenStreamThread(std::shared_ptr<Opening> opening) {
     }
 }
 
+bool PlaybackEngine::Publish(const Opening& opening, AudioHandle stream) {
+    {
+        std::lock_guard lock(streamLock_);
+        if (!Current(opening)) {
+            audio_->StreamFree(stream);
+            return false;
+        }
+        streamHandle_ = stream;
+    }
+    const quint32 serial = opening.serial;
+    const AudioHandle watch = audio_->ChannelSetSync(
+        stream, SyncType::End, 0, [this, serial](AudioHandle, AudioHandle channel, std::uint32_t) {
+            // Asked while the stream still stands: why its download ended.
+            const std::optional<AudioError> download = audio_->StreamDownloadEnd(channel);
+            PostDropped(serial, channel,
+                        download && *download != AudioError::Ok ? *download : AudioError::Ended);
+        });
+    if (watch == 0) {
+        // It ended (and an autofree stream went) before it could be watched.
+        PostDropped(serial, stream, AudioError::Ended);
+        return false;
+    }
+    return true;
+}
+
 void PlaybackEngine::FailStalledOpening(const Opening& opening, AudioHandle stream) {
     {
         std::lock_guard lock(streamLock_);
-        if (streamHandle_.load() == stream) {
-            streamHandle_ = 0;
-            audio_->StreamFree(stream);
-        }
+        if (streamHandle_.load() != stream)
+            return;
+        audio_->StreamFree(stream);
     }
-    handOver_.Run([&] {
-        if (Current(opening))
-            emit Status(1, qint64(AudioError::Timeout), QString());
-    });
+    // The handle stays current until the main thread takes the drop.
+    PostDropped(opening.serial, stream, AudioError::Timeout);
+}
+
+void PlaybackEngine::PostDropped(quint32 serial, AudioHandle stream, AudioError why) {
+    QMetaObject::invokeMethod(
+        this, [this, serial, stream, why] { StationDropped(serial, stream, why); },
+        Qt::QueuedConnection);
+}
+
+void PlaybackEngine::StationDropped(quint32 serial, AudioHandle stream, AudioError why) {
+    if (serial != openSerial_.load())
+        return; // superseded: a newer opening, or the user ended the reopening
+    // Only the first word of a stream's end counts, and none once it was
+    // stopped or replaced.
+    if (stream != 0 && !streamHandle_.compare_exchange_strong(stream, 0))
+        return;
+    if (const auto pause = reopenSchedule_.Next(ReopenSchedule::Clock::now())) {
+        emit Status(4, qint64(why), QString());
+        reopenTimer_.start(*pause);
+    } else {
+        reopenSchedule_.Reset();
+        emit Status(5, qint64(why), QString());
+    }
+}
+
+void PlaybackEngine::EndReopening() {
+    reopenTimer_.stop();
+    reopenSchedule_.Reset();
+    // A reopening still trying or buffering is the engine's own: it goes too.
+    if (reopeningSerial_ != 0 && reopeningSerial_ == openSerial_.load())
+        ++openSerial_;
+    reopeningSerial_ = 0;
 }
 
 void PlaybackEngine::PostStatus(quint32 serial, int code, qint64 value) {
@@ -220,6 +290,7 @@ void PlaybackEngine::UpdateStreamTitle() {
 }
 
 void PlaybackEngine::StopStream() {
+    EndReopening();
     if (const AudioHandle stream = streamHandle_.exchange(0)) {
         audio_->ChannelStop(stream);
         audio_->StreamFree(stream);
@@ -227,6 +298,7 @@ void PlaybackEngine::StopStream() {
 }
 
 void PlaybackEngine::Shutdown() {
+    EndReopening();
     ++openSerial_;
     handOver_.Cancel();
     StopStream();

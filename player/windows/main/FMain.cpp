@@ -216,6 +216,17 @@ void TMain::OnPlayerStatus(PlayerStatus code, qint64 value, const QString& text)
         Titles->SetText(TitleStrip::Second, text);
         TitleRelayout = true;
         break;
+    case PlayerStatus::Dropped:
+    case PlayerStatus::GivenUp:
+        // Neither half of the marquee may go on showing what no longer plays.
+        Titles->SetText(TitleStrip::First, QStringLiteral("not playing"));
+        Titles->SetText(TitleStrip::Second, Titles->Text(TitleStrip::First));
+        TitleRelayout = true;
+        if (code == PlayerStatus::GivenUp) {
+            StopRecording();
+            ShowStopped();
+        }
+        break;
     }
     if (TitleRelayout)
         LayOutTitles();

@@ -53,7 +53,13 @@ public:
 };
 
 // Codes of the engine's status message.
-enum class PlayerStatus { FailedTry = 1, Buffering = 2, NewTitle = 3 };
+enum class PlayerStatus {
+    FailedTry = 1,
+    Buffering = 2,
+    NewTitle = 3,
+    Dropped = 4, // the stream ended; it is opened again
+    GivenUp = 5, // it kept dropping and is stopped
+};
 
 // The main window, the spine of the player: its control tree, its start-up
 // set-up and what its window procedure receives. Main thread only.
@@ -199,6 +205,7 @@ public:
     void StopRecording();
     void obPlayPauseClick();
     void obStopClick();
+    void ShowStopped();
     void volbarClick();
     void DoDblClick(const StationListBox* list, int row);
     void DoDblClickizb(int row);

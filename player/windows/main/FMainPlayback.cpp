@@ -80,6 +80,7 @@ void TMain::playmychan(qint32 id) {
 
 void TMain::pausechan() {
     StopRecording();
+    engine_->EndReopening();
     engine_->Audio().ChannelPause(engine_->StreamHandle());
     obPlayPause->setChecked(false);
     unsetactivchannel();
@@ -158,9 +159,14 @@ void TMain::obStopClick() {
     Guarded("stop", [this] {
         StopRecording();
         engine_->StopStream();
-        unsetactivchannel();
-        obPlayPause->setChecked(false);
+        ShowStopped();
     });
+}
+
+// The station keeps its place for a later play; the bar shows nothing plays.
+void TMain::ShowStopped() {
+    unsetactivchannel();
+    obPlayPause->setChecked(false);
 }
 
 void TMain::volbarClick() {

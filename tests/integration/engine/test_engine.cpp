@@ -1,6 +1,6 @@
 // The playback engine over the real audio layer and the project's ICY server
-// on loopback: tries, buffering, titles byte for byte, the user agent, and one
-// opening superseding another.
+// on loopback: tries, buffering, titles byte for byte, the user agent, one
+// opening superseding another, and a station that drops being opened again.
 #include "AudioTestConfig.h"
 #include "DeadAddress.h"
 #include "IcyServer.h"
@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 using namespace wavelux;
 using namespace wavelux::test;
@@ -91,6 +92,12 @@ class EngineTest : public QObject {
         return int(std::count_if(reports.begin(), reports.end(),
                                  [code](const Report& r) { return r.code == code; }));
     }
+    qsizetype Asked(const QString& path) const { return server->requestsFor(path).size(); }
+    // A drop is followed by a reopening within its first pause.
+    static constexpr int kFirstReopenMs =
+        int(std::chrono::milliseconds(ReopenSchedule::kPauses[0]).count()) + bound::kRequestMs;
+    static constexpr int kStallLimitMs =
+        int(std::chrono::milliseconds(NetworkSource::kStallLimit).count());
 
 private slots:
     void initTestCase() {
@@ -114,6 +121,13 @@ private slots:
             {"/stalls", Titled("StreamTitle='Stalls';",
                                {{"stall", QJsonObject{{"after", 40000}, {"seconds", 120}}}})},
             {"/silent", QJsonObject{{"type", "silent"}, {"seconds", 120}}},
+            {"/resetsWhilePlaying",
+             Titled("StreamTitle='Resets';",
+                    {{"rate", 16000}, {"burst", 16000}, {"drop_after", 48000}})},
+            {"/resetsAt5k", Titled("StreamTitle='5k';", {{"drop_after", 5000}})},
+            {"/resetsAt40k", Titled("StreamTitle='40k';", {{"drop_after", 40000}})},
+            {"/closesAfter20k",
+             Titled("StreamTitle='20k';", {{"limit_bytes", 20000}, {"loop", false}})},
         };
         server = std::make_unique<IcyServer>(Config(sounds, routes), IcyServerScript());
         QVERIFY(server->ok());
@@ -166,7 +180,7 @@ private slots:
     }
 
     // Downloads that end before the buffer is full: what came plays, at once
-    // with its title; a stall ends the opening as a failed try.
+    // with its title; a stall drops the station, which is opened again.
     void downloadEndsWhileBuffering_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("bufferSeconds");
@@ -183,18 +197,17 @@ private slots:
         host.bufferSeconds = bufferSeconds;
         const int recordingsBefore = host.recordings;
         engine->PlayUrl(server->url(path).toUtf8());
-        const int stallLimitMs = int(std::chrono::milliseconds(NetworkSource::kStallLimit).count());
         if (title.isEmpty()) {
-            QVERIFY(WaitForCode(1, stallLimitMs + bound::kOpeningMs));
-            QCOMPARE(reports.back().value, qint64(AudioError::Timeout));
-            QCOMPARE(Count(1), 1); // no further tries
+            const qsizetype asked = Asked(path);
+            QVERIFY(WaitForCode(4, kStallLimitMs + bound::kOpeningMs));
+            const auto drop = std::find_if(reports.begin(), reports.end(),
+                                           [](const Report& r) { return r.code == 4; });
+            QCOMPARE(drop->value, qint64(AudioError::Timeout));
+            QCOMPARE(Count(1), 0); // no failed try of its own
             QCOMPARE(Count(3), 0);
             QCOMPARE(host.recordings, recordingsBefore);
             QCOMPARE(engine->StreamHandle(), AudioHandle(0));
-            // Nothing more may come, no buffering report either: a fixed wait.
-            const size_t settled = reports.size();
-            QTest::qWait(500);
-            QCOMPARE(reports.size(), settled);
+            QVERIFY(QTest::qWaitFor([&] { return Asked(path) > asked; }, kFirstReopenMs));
         } else {
             QVERIFY(WaitForCode(3));
             QCOMPARE(engine->Audio().ChannelIsActive(engine->StreamHandle()), ActiveState::Playing);
@@ -300,6 +313,133 @@ private slots:
         QCOMPARE(engine->InitAudio(), QString()); // for the tests that follow
         QVERIFY2(took < 1000, qPrintable(QString::number(took)));
         QCOMPARE(Count(3), 0);
+    }
+
+    // A live station has no end: one whose connection is reset or closed,
+    // while it plays or still buffers, is asked for again as a new opening
+    // that records again; its drop is reported after everything its stream
+    // said, so that no title or buffering figure of it outlives it.
+    void droppedStationIsOpenedAgain_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("bufferSeconds");
+        QTest::addColumn<bool>("titled"); // the title came before the drop
+        QTest::newRow("reset after 48 kB while playing") << "/resetsWhilePlaying" << 1 << true;
+        QTest::newRow("reset after 5 kB while buffering") << "/resetsAt5k" << 5 << false;
+        QTest::newRow("reset after 40 kB while buffering") << "/resetsAt40k" << 5 << true;
+        QTest::newRow("headers and 20 kB, then closed") << "/closesAfter20k" << 5 << true;
+    }
+    void droppedStationIsOpenedAgain() {
+        QFETCH(QString, path);
+        QFETCH(int, bufferSeconds);
+        QFETCH(bool, titled);
+        host.bufferSeconds = bufferSeconds;
+        const int recordingsBefore = host.recordings;
+        const qsizetype asked = Asked(path);
+        engine->PlayUrl(server->url(path).toUtf8());
+        QVERIFY(WaitForCode(4));
+        const auto drop = std::find_if(reports.begin(), reports.end(),
+                                       [](const Report& r) { return r.code == 4; });
+        QVERIFY(std::any_of(reports.begin(), drop, [](const Report& r) { return r.code == 2; }));
+        QCOMPARE(std::any_of(reports.begin(), drop, [](const Report& r) { return r.code == 3; }),
+                 titled);
+        QCOMPARE(Count(1), 0);
+        QCOMPARE(engine->StreamHandle(), AudioHandle(0));
+        QCOMPARE(host.recordings, recordingsBefore + 1);
+        // Opened again the same way: asked for, buffered and recorded again.
+        QVERIFY(QTest::qWaitFor([&] { return Asked(path) >= asked + 2; }, kFirstReopenMs));
+        QVERIFY(QTest::qWaitFor([&] { return host.recordings >= recordingsBefore + 2; },
+                                bound::kOpeningMs));
+        QVERIFY(std::any_of(drop, reports.end(), [](const Report& r) { return r.code == 2; }));
+        host.bufferSeconds = 5;
+    }
+
+    // A station that keeps dropping is opened again three times, each after a
+    // longer pause, then given up: the stream is gone and nothing more is asked.
+    void stationThatKeepsDroppingIsGivenUp() {
+        const QString path = QStringLiteral("/resetsAt5k");
+        const qsizetype asked = Asked(path);
+        engine->PlayUrl(server->url(path).toUtf8());
+        const int allPausesMs =
+            int(std::chrono::milliseconds(ReopenSchedule::kPauses[0] + ReopenSchedule::kPauses[1] +
+                                          ReopenSchedule::kPauses[2])
+                    .count());
+        QVERIFY(WaitForCode(5, allPausesMs + 4 * bound::kOpeningMs));
+        QCOMPARE(Count(4), 3);
+        QCOMPARE(reports.back().code, 5);
+        QCOMPARE(engine->StreamHandle(), AudioHandle(0));
+        const QJsonArray requests = server->requestsFor(path);
+        QCOMPARE(requests.size() - asked, 4);
+        for (int i = 0; i < 3; ++i) {
+            const double gap = requests[asked + i + 1].toObject().value("time").toDouble() -
+                               requests[asked + i].toObject().value("time").toDouble();
+            const double pause =
+                double(std::chrono::milliseconds(ReopenSchedule::kPauses[size_t(i)]).count()) /
+                1000.0;
+            QVERIFY2(gap >= pause - 0.05,
+                     qPrintable(QStringLiteral("gap %1: %2 s").arg(i).arg(gap)));
+        }
+        // Given up: no further reopening may follow, a fixed wait.
+        QTest::qWait(2000);
+        QCOMPARE(server->requestsFor(path).size() - asked, 4);
+    }
+
+    // The stop button, another station and quit end a reopening at once:
+    // during its pause, or while its tries hang on a proxy that never answers.
+    void reopeningEndsAtOnce_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("whileTrying");
+        QTest::newRow("stop during the pause") << "stop" << false;
+        QTest::newRow("another station during the pause") << "another" << false;
+        QTest::newRow("quit during the pause") << "quit" << false;
+        QTest::newRow("stop while the reopening tries") << "stop" << true;
+        QTest::newRow("pause while the reopening tries") << "pause" << true;
+    }
+    void reopeningEndsAtOnce() {
+        QFETCH(QString, how);
+        QFETCH(bool, whileTrying);
+        const QString path = QStringLiteral("/resetsAt5k");
+        StalledConnectPort stalled;
+        QVERIFY(stalled.ok());
+        // The hanging try gives up soon after it is called off.
+        engine->Audio().SetConfig(AudioConfig::NetTimeout, 1000);
+        const qsizetype asked = Asked(path);
+        engine->PlayUrl(server->url(path).toUtf8());
+        QVERIFY(WaitForCode(4));
+        if (whileTrying) {
+            const int connecting = stalled.pendingConnects();
+            host.proxy =
+                QStringLiteral("127.0.0.1:%1").arg(QUrl(stalled.address()).port()).toStdString();
+            QVERIFY(QTest::qWaitFor([&] { return stalled.pendingConnects() > connecting; },
+                                    kFirstReopenMs));
+        }
+        const size_t before = reports.size();
+        if (how == "stop")
+            engine->StopStream();
+        else if (how == "pause")
+            engine->EndReopening();
+        else if (how == "another")
+            engine->PlayUrl(server->url("/usual").toUtf8());
+        else
+            engine->Shutdown();
+        host.proxy.reset();
+        // Longer than the first pause and the hanging try: nothing of the
+        // dropped station may follow, a fixed wait.
+        QTest::qWait(2500);
+        QCOMPARE(Asked(path) - asked, qsizetype(1));
+        // Only the other station may still report, and never a try or a drop.
+        for (size_t i = before; i < reports.size(); ++i) {
+            const bool ofTheOtherStation =
+                how == "another" && reports[i].code != 1 && reports[i].code != 4;
+            QVERIFY2(ofTheOtherStation,
+                     qPrintable(QStringLiteral("report %1").arg(reports[i].code)));
+        }
+        if (how == "another")
+            QVERIFY(WaitForCode(3));
+        else
+            QCOMPARE(engine->StreamHandle(), AudioHandle(0));
+        if (how == "quit")
+            QCOMPARE(engine->InitAudio(), QString());
+        engine->Audio().SetConfig(AudioConfig::NetTimeout, 5000);
     }
 
     void cleanupTestCase() { engine.reset(); }

@@ -1,10 +1,11 @@
 // The engine's pure rules: the title in the metadata, the proxy text, the
-// buffer choice, and the hand-over to the main thread that a teardown can call
-// off.
+// buffer choice, when a dropped station is opened again, and the hand-over to
+// the main thread that a teardown can call off.
 #include "WaitBounds.h"
 #include "logic/OutsideText.h"
 #include "logic/engine/MainThreadHandOver.h"
 #include "logic/engine/NetworkOptions.h"
+#include "logic/engine/ReopenSchedule.h"
 #include "logic/engine/StreamTitle.h"
 
 #include <QCoreApplication>
@@ -92,6 +93,37 @@ private slots:
         const BufferChoice choice = BufferChoiceFor(slider);
         QCOMPARE(choice.seconds, seconds);
         QCOMPARE(choice.label, label);
+    }
+
+    // Drops at the given seconds: the pause before each reopening, -1 for none
+    // (the station is given up).
+    void reopenings_data() {
+        QTest::addColumn<QList<int>>("dropsAt");
+        QTest::addColumn<QList<int>>("pauses");
+        QTest::newRow("pauses grow") << QList<int>{0, 2, 8} << QList<int>{1, 4, 15};
+        QTest::newRow("a fourth drop within the minute gives up")
+            << QList<int>{0, 2, 8, 30} << QList<int>{1, 4, 15, -1};
+        QTest::newRow("given up stays given up within the minute")
+            << QList<int>{0, 2, 8, 30, 59} << QList<int>{1, 4, 15, -1, -1};
+        QTest::newRow("a minute later the oldest reopening no longer counts")
+            << QList<int>{0, 2, 8, 60} << QList<int>{1, 4, 15, 15};
+        QTest::newRow("drops far apart always wait the first pause")
+            << QList<int>{0, 70, 140, 210} << QList<int>{1, 1, 1, 1};
+    }
+    void reopenings() {
+        QFETCH(QList<int>, dropsAt);
+        QFETCH(QList<int>, pauses);
+        ReopenSchedule schedule;
+        const auto start = ReopenSchedule::Clock::now();
+        QList<int> got;
+        for (int at : dropsAt) {
+            const auto pause = schedule.Next(start + std::chrono::seconds(at));
+            got << (pause ? int(std::chrono::duration_cast<std::chrono::seconds>(*pause).count())
+                          : -1);
+        }
+        QCOMPARE(got, pauses);
+        schedule.Reset();
+        QVERIFY(schedule.Next(start + std::chrono::seconds(dropsAt.back())).has_value());
     }
 
     void handOverRunsOnTheMainThreadAndCanBeCalledOff() {
