@@ -1,8 +1,9 @@
 // The player bar of the main window with the real engine and a tone station
 // served on loopback: mute and unmute, the volume keys, the quality list
 // reopening the station at its other address, the spectrum picture while the
-// tone plays, the title marquee of a long title, the video search address
-// and the hot keys, a Russian keyboard layout included.
+// tone plays, the title marquee of a long title, the video search address,
+// a station that keeps dropping, and the hot keys, a Russian keyboard layout
+// included.
 #include "AudioTestConfig.h"
 #include "CatalogueFixtures.h"
 #include "DeadAddress.h"
@@ -12,6 +13,7 @@
 #include "RealInput.h"
 #include "WaitBounds.h"
 #include "audio/AudioLibrary.h"
+#include "logic/engine/ReopenSchedule.h"
 #include "platform/UrlOpener.h"
 #include "windows/Forms.h"
 #include "windows/PlayerWindows.h"
@@ -122,6 +124,23 @@ private:
 
     void ShowLevels(const SpectrumLevelArray& levels) { main->Image1->SetLevels(levels); }
 
+    // Plays catalogue station `index` with a double click on its row.
+    void DoubleClickStation(int index) {
+        const auto& entries = main->channelRows->Entries();
+        int row = -1;
+        for (size_t at = 0; at < entries.size(); ++at)
+            if (entries[at].kind == StationListModel::Kind::Channel && entries[at].index == index)
+                row = int(at);
+        QVERIFY(row >= 0);
+        const QRect rect = main->lChannel->visualRect(main->channelRows->index(row));
+        DoubleClick(main->lChannel->viewport(), rect.center() - QPoint(60, 0));
+    }
+    // Both halves of the marquee say that nothing plays.
+    bool ShowsNotPlaying() const {
+        return main->Titles->Text(TitleStrip::First) == QLatin1String("not playing") &&
+               main->Titles->Text(TitleStrip::Second) == QLatin1String("not playing");
+    }
+
     // Picks entry `index` of the quality list with the mouse.
     void ChooseQuality(int index) {
         main->cbQuality->showPopup();
@@ -186,7 +205,11 @@ private slots:
         dead.title = QStringLiteral("Dead FM");
         dead.img.clear();
         dead.url_hi = dead.url_med = dead.url_low = DeadLoopbackAddress();
-        catalogue.channels = {tone, dead};
+        StationFixture drops;
+        drops.title = QStringLiteral("Drops FM");
+        drops.img.clear();
+        drops.url_hi = drops.url_med = drops.url_low = streams.url(QStringLiteral("/drops"));
+        catalogue.channels = {tone, dead, drops};
         catalogue.genres = {{"1", "Pop"}};
         catalogue.countries = {{"1", "Россия"}};
         const QString path = work.filePath(QStringLiteral("catalogue.zip"));
@@ -200,23 +223,15 @@ private slots:
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main, bound::kWindowMs));
         QVERIFY(QTest::qWaitFor([this] { return !main->Timer3.isActive(); }, bound::kRequestMs));
-        QCOMPARE(main->c_channels.size(), size_t(2));
+        QCOMPARE(main->c_channels.size(), size_t(3));
         QCOMPARE(main->CurrentQuality, 1);
     }
 
     // A double click on a station that cannot be opened: after the failed
     // tries the strip shows the status text whole, before any title was laid out.
     void aStationThatCannotBeOpenedSaysSo() {
-        const auto& entries = main->channelRows->Entries();
-        int row = -1;
-        for (size_t at = 0; at < entries.size(); ++at)
-            if (entries[at].kind == StationListModel::Kind::Channel && entries[at].index == 1)
-                row = int(at);
-        QVERIFY(row >= 0);
-        const QRect rect = main->lChannel->visualRect(main->channelRows->index(row));
-        const QPoint at = main->lChannel->viewport()->mapTo(main, rect.center() - QPoint(60, 0));
         const QSignalSpy statuses(&main->Engine(), &PlaybackEngine::Status);
-        QTest::mouseDClick(main->windowHandle(), Qt::LeftButton, {}, at);
+        DoubleClickStation(1);
         const TitleStrip& strip = *main->Titles;
         QVERIFY(QTest::qWaitFor(
             [&strip] { return strip.Text(TitleStrip::First) == QLatin1String("not playing"); },
@@ -812,6 +827,50 @@ private slots:
         QCOMPARE(recon.size(), 0);
     }
 
+    // A station whose connection is reset after its title: at each drop
+    // neither half of the marquee keeps the title, and the bar goes on
+    // showing the station as playing while it is opened again; the stop
+    // button ends that at once. Played again, it drops until it is given up,
+    // and the bar shows it stopped.
+    void aStationThatKeepsDroppingEndsStopped() {
+        const QSignalSpy statuses(&main->Engine(), &PlaybackEngine::Status);
+        const auto seen = [&statuses](int code) {
+            return std::count_if(
+                statuses.begin(), statuses.end(),
+                [code](const QList<QVariant>& status) { return status[0] == code; });
+        };
+        const auto& drops = main->c_channels[2];
+        DoubleClickStation(2);
+        QVERIFY(QTest::qWaitFor(
+            [this] { return main->Titles->Text(TitleStrip::Second) == QLatin1String("Drops"); },
+            bound::kOpeningMs));
+        QVERIFY(QTest::qWaitFor([&] { return seen(4) == 1; }, bound::kOpeningMs));
+        QVERIFY(ShowsNotPlaying());
+        QVERIFY(main->obPlayPause->isChecked());
+        QVERIFY(drops.active);
+
+        const int asked = Requests("/drops");
+        Click(main->obStop);
+        QVERIFY(PostedEventsHandled());
+        QVERIFY(!main->obPlayPause->isChecked());
+        // Longer than the first pause: no reopening may follow, a fixed wait.
+        QTest::qWait(2000);
+        QCOMPARE(Requests("/drops"), asked);
+
+        DoubleClickStation(2);
+        const int allPausesMs =
+            int(std::chrono::milliseconds(ReopenSchedule::kPauses[0] + ReopenSchedule::kPauses[1] +
+                                          ReopenSchedule::kPauses[2])
+                    .count());
+        QVERIFY(QTest::qWaitFor([&] { return seen(5) == 1; }, allPausesMs + 4 * bound::kOpeningMs));
+        QCOMPARE(seen(4), 1 + 3);
+        QCOMPARE(Requests("/drops"), asked + 4);
+        QVERIFY(ShowsNotPlaying());
+        QVERIFY(!main->obPlayPause->isChecked());
+        QVERIFY(!drops.active);
+        QCOMPARE(main->Engine().StreamHandle(), AudioHandle(0));
+    }
+
     void cleanupTestCase() { windows.reset(); }
 };
 
@@ -829,6 +888,12 @@ int main(int argc, char** argv) {
                    {{"metaint", 8000},
                     {"icy_br", 128},
                     {"metadata", QJsonArray{Meta("at_byte", 0, "StreamTitle='Tone';")}}}));
+    routes.insert(QStringLiteral("/drops"),
+                  Stream("tone", "audio/mpeg",
+                         {{"metaint", 8000},
+                          {"icy_br", 128},
+                          {"drop_after", 40000},
+                          {"metadata", QJsonArray{Meta("at_byte", 0, "StreamTitle='Drops';")}}}));
     IcyServer streams(Config(sounds, routes), IcyServerScript());
     if (!streams.ok())
         return 1;
