@@ -187,6 +187,25 @@ void ReplaceUserFile(const QString& path, QByteArrayView bytes) {
     file.Commit();
 }
 
+void CreateUserFile(const QString& path, QByteArrayView bytes) {
+    const QByteArray name = QFile::encodeName(path);
+    NewFileBeside file(name, path);
+    WriteAll(file.fd(), bytes, path);
+    if (!file.Close())
+        FailWithErrno(path, "cannot write", errno);
+    if (::renameat2(AT_FDCWD, file.name().constData(), AT_FDCWD, name.constData(),
+                    RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL)
+            FailWithErrno(path, "cannot be created", errno);
+        // A file system without the no-replace rename: a hard link refuses a
+        // taken name as well; the temporary name goes with `file`.
+        if (::link(file.name().constData(), name.constData()) != 0)
+            FailWithErrno(path, "cannot be created", errno);
+        return;
+    }
+    file.Commit();
+}
+
 QString MoveUserFileAside(const QString& path, const QString& suffix) {
     const QByteArray from = QFile::encodeName(path);
     for (int n = 1; n <= 1000; ++n) {

@@ -31,6 +31,16 @@ std::optional<QByteArray> ReadUserFile(const QString& path, qint64 maxBytes);
 // kept. Throws UserFileError.
 void ReplaceUserFile(const QString& path, QByteArrayView bytes);
 
+// Creates `path` holding `bytes`, only where nothing stands yet, not even a
+// link that leads nowhere: what stands there (a file, a link, a pipe) is never
+// replaced or written through, however late it appeared. Others see no file
+// or the whole one: a new file beside it, then moved to the name in one step
+// that refuses a taken name. Not flushed: for files that can be had again (a
+// cached download), since after a crash of the system the file may be
+// missing, empty or cut short. Throws UserFileError, also for a taken name;
+// nothing of the new file is left then.
+void CreateUserFile(const QString& path, QByteArrayView bytes);
+
 // Moves whatever stands at `path` (never following a link) to the first free
 // name of `path` + `suffix`, `path` + `suffix` + "-2", ... and returns that
 // name. Throws UserFileError.

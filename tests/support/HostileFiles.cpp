@@ -58,6 +58,13 @@ PlantedFile::PlantedFile(const QString& kind, const QString& path, const QString
     if (kind == QLatin1String("pipe")) {
         pipe_ = std::make_unique<GuardedPipe>(path);
         valid_ = pipe_->valid();
+    } else if (kind == QLatin1String("pipe link")) {
+        pipe_ = std::make_unique<GuardedPipe>(scratchFolder + QStringLiteral("/pipe"));
+        link_ = path;
+        const QByteArray link = QFile::encodeName(path);
+        ::unlink(link.constData());
+        valid_ = pipe_->valid() &&
+                 ::symlink(QFile::encodeName(pipe_->path()).constData(), link.constData()) == 0;
     } else if (kind == QLatin1String("device link")) {
         link_ = path;
         device_ = MakeZeroDeviceLink(path, scratchFolder);
@@ -67,7 +74,7 @@ PlantedFile::PlantedFile(const QString& kind, const QString& path, const QString
 
 bool PlantedFile::Untouched(const QString& movedTo) const {
     if (pipe_)
-        return !pipe_->Opened();
+        return !pipe_->Opened() && (link_.isEmpty() || LinkTarget(link_) == pipe_->path());
     if (device_.isEmpty())
         return true;
     // Replaced through the link, the device would be a file; replaced in place,

@@ -39,17 +39,19 @@ private:
 QString MakeZeroDeviceLink(const QString& path, const QString& scratchFolder);
 
 // What a test puts where a user file goes, by the name its table rows use:
-// "pipe" (a GuardedPipe) or "device link" (MakeZeroDeviceLink, with its
-// device in `scratchFolder`); for any other kind nothing, which the test
-// then makes itself.
+// "pipe" (a GuardedPipe), "pipe link" (a link to a GuardedPipe in
+// `scratchFolder`) or "device link" (MakeZeroDeviceLink, with its device in
+// `scratchFolder`); for any other kind nothing, which the test then makes
+// itself.
 class PlantedFile {
 public:
     PlantedFile(const QString& kind, const QString& path, const QString& scratchFolder);
 
     bool valid() const { return valid_; }
-    // Nothing was done to it: the pipe never opened; the link still a link
-    // that names its device (at its own place, or at `movedTo` where the
-    // product has moved it aside whole), and the device still a device.
+    // Nothing was done to it: the pipe never opened (and a link to it still
+    // names it); the link still a link that names its device (at its own
+    // place, or at `movedTo` where the product has moved it aside whole), and
+    // the device still a device.
     bool Untouched(const QString& movedTo = QString()) const;
 
 private:

@@ -1,9 +1,9 @@
 #include "logic/catalogue/DownloadLogos.h"
 
+#include "logic/UserPicture.h"
 #include "logic/catalogue/UrlFileName.h"
 #include "net/HttpClient.h"
 
-#include <QImageReader>
 #include <QThread>
 #include <algorithm>
 #include <unordered_map>
@@ -35,20 +35,6 @@ bool Fetch(NetworkClient& client, const QString& url, LogoCache& cache, const QS
     return client.Get(request, body).ok && cache.Store(name, body);
 }
 
-// The picture's size is read from its header first: one that does not tell
-// it, or tells more than any logo has, is not decoded.
-QImage Decode(const QString& file, const QSize& maxPicture) {
-    QImageReader reader(file);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxLogoPixels)
-        return {};
-    if (maxPicture.isValid() &&
-        (size.width() > maxPicture.width() || size.height() > maxPicture.height()))
-        reader.setScaledSize(size.scaled(maxPicture, Qt::KeepAspectRatio));
-    return reader.read();
-}
-
 } // namespace
 
 void DownloadLogos(quint64 serial, const std::vector<LogoJob>& jobs, const LogoOptions& options,
@@ -78,7 +64,10 @@ void DownloadLogos(quint64 serial, const std::vector<LogoJob>& jobs, const LogoO
                                 (entry == LogoCache::Entry::Missing &&
                                  Fetch(client, job.image, cache, name, control.abort));
             if (cached) {
-                result.picture = Decode(cache.Path(name), options.maxPicture);
+                // Within what a download may bring; a picture whose header
+                // tells no size, or more than any logo has, is not decoded.
+                result.picture = ReadUserPicture(
+                    cache.Path(name), {kMaxLogoBytes, kMaxLogoPixels, options.maxPicture});
                 if (uses[name] > 1)
                     shared.emplace(name, result.picture);
             }

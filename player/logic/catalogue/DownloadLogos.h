@@ -43,12 +43,12 @@ struct LogoControl {
 };
 
 // The logo worker's part: for each job in order, download the logo when its
-// cache file is missing (no proxy, 2 MiB cap, 10 s bound; written under a
-// temporary name and renamed, within the cache's bounds), decode the cached
-// file and report the picture. A cached file is never fetched again; a cache
-// entry that is not a regular file, or a picture larger than any logo, gives
-// the default picture. Reports nothing once stopped. Worker thread; `report`
-// is called on it.
+// cache file is missing (no proxy, 2 MiB cap, 10 s bound; created within the
+// cache's bounds, only where nothing stands), decode the cached file and
+// report the picture. A cached file is never fetched again; a cache entry that
+// is not a regular file of at most 2 MiB, or a picture larger than any logo,
+// gives the default picture. Reports nothing once stopped. Worker thread;
+// `report` is called on it.
 void DownloadLogos(quint64 serial, const std::vector<LogoJob>& jobs, const LogoOptions& options,
                    NetworkClient& client, const LogoControl& control,
                    const std::function<void(LogoPicture)>& report);

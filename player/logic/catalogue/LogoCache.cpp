@@ -61,28 +61,31 @@ qint64 LogoCache::Room() const {
     return std::max<qint64>(0, std::min(share, folder));
 }
 
-bool LogoCache::MakeRoom(qint64 bytes) {
-    while (total_ + bytes > limits_.totalBytes && !unused_.empty()) {
+void LogoCache::MakeRoom() {
+    while (total_ > limits_.totalBytes && !unused_.empty()) {
         const Unused oldest = unused_.back();
         unused_.pop_back();
         unusedBytes_ -= oldest.size;
         if (QFile::remove(Path(oldest.name)))
             total_ -= oldest.size;
     }
-    return total_ + bytes <= limits_.totalBytes;
 }
 
 bool LogoCache::Store(const QString& name, const QByteArray& body) {
     const qint64 bytes = body.size();
-    if (added_ + bytes > limits_.perRunBytes || Look(name) != Entry::Missing || !MakeRoom(bytes))
+    if (bytes > Room())
         return false;
     try {
-        ReplaceUserFile(Path(name), body);
+        CreateUserFile(Path(name), body);
     } catch (const UserFileError&) {
         return false;
     }
     total_ += bytes;
     added_ += bytes;
+    // Old files give way only to a logo that stands. One that cannot be
+    // removed leaves the folder over its bound by this logo at most: Room()
+    // no longer counts it.
+    MakeRoom();
     return true;
 }
 

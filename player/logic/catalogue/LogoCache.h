@@ -18,10 +18,12 @@ struct LogoCacheLimits {
 };
 
 // The logo folder as one run of the logo worker sees it: what a cached name
-// holds, and room for new files within the bounds. When a new file needs room,
-// files that the running catalogue does not name go first, oldest first. A
-// file is only ever created where nothing stands, so nothing (a link, a pipe,
-// a device) is replaced or written through. Worker thread.
+// holds, and room for new files within the bounds. A new file is created only
+// where nothing stands, at the moment it is put in place too, so nothing (a
+// file, a link, a pipe, a device) is ever replaced or written through. It is
+// not flushed to disk: a logo lost in a crash of the system can be fetched
+// again. Only once it stands do files that the running catalogue does not
+// name give it room, oldest first. Worker thread.
 class LogoCache {
 public:
     enum class Entry {
@@ -37,7 +39,8 @@ public:
     // The largest new file that can be stored now.
     qint64 Room() const;
     // Creates `name` with `body` when it fits and nothing stands there yet;
-    // false when it does not fit or cannot be written (no file is left then).
+    // false when it does not fit, the name is taken or it cannot be written
+    // (no file of its own is left then, and no old file has given way).
     bool Store(const QString& name, const QByteArray& body);
 
 private:
@@ -45,7 +48,8 @@ private:
         QString name;
         qint64 size = 0;
     };
-    bool MakeRoom(qint64 bytes);
+    // Removes unused files, oldest first, until the folder is within its bound.
+    void MakeRoom();
 
     QString folder_;
     LogoCacheLimits limits_;

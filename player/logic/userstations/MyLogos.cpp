@@ -1,5 +1,6 @@
 #include "logic/userstations/MyLogos.h"
 
+#include "logic/UserPicture.h"
 #include "platform/UserFile.h"
 
 #include <QBuffer>
@@ -30,15 +31,6 @@ QString CutToBytes(const QString& text, int bytes) {
         end += step;
     }
     return text.left(end);
-}
-
-// The picture of `fileName` itself, or an empty image.
-QImage LoadOwnLogo(const QString& pathMyLogo, const QString& fileName) {
-    const QString path = MyLogoPath(pathMyLogo, fileName);
-    QImage picture;
-    if (!path.isEmpty())
-        picture.load(path);
-    return picture;
 }
 
 } // namespace
@@ -97,6 +89,11 @@ void WriteMyLogo(const QString& pathMyLogo, const QString& fileName, const QImag
     ReplaceUserFile(path, jpeg.data());
 }
 
+QImage ReadMyLogo(const QString& pathMyLogo, const QString& fileName) {
+    const QString path = MyLogoPath(pathMyLogo, fileName);
+    return path.isEmpty() ? QImage() : ReadUserPicture(path, {MaxMyLogoBytes, 0, {}});
+}
+
 bool DeleteMyLogo(const QString& pathMyLogo, const QString& fileName) {
     if (fileName == QLatin1String(DefaultMyLogo))
         return false;
@@ -105,8 +102,8 @@ bool DeleteMyLogo(const QString& pathMyLogo, const QString& fileName) {
 }
 
 QImage LoadMyLogo(const QString& pathMyLogo, const QString& fileName) {
-    QImage own = LoadOwnLogo(pathMyLogo, fileName);
-    return own.isNull() ? LoadOwnLogo(pathMyLogo, QString::fromLatin1(DefaultMyLogo)) : own;
+    QImage own = ReadMyLogo(pathMyLogo, fileName);
+    return own.isNull() ? ReadMyLogo(pathMyLogo, QString::fromLatin1(DefaultMyLogo)) : own;
 }
 
 MyLogoSet::MyLogoSet(QString pathMyLogo)
@@ -120,7 +117,7 @@ QImage MyLogoSet::Picture(const QString& fileName) {
 QImage MyLogoSet::Decoded(const QString& fileName) {
     auto picture = pictures_.find(fileName);
     if (picture == pictures_.end())
-        picture = pictures_.insert(fileName, LoadOwnLogo(pathMyLogo_, fileName));
+        picture = pictures_.insert(fileName, ReadMyLogo(pathMyLogo_, fileName));
     return *picture;
 }
 

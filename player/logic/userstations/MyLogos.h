@@ -11,10 +11,15 @@ namespace wavelux {
 
 // The user-station logos in PathMyLogo. Every path this code writes, reads or
 // deletes is a plain file name directly in that folder; a name from the
-// station file that is not one is never touched. Any thread unless noted.
+// station file that is not one is never touched. Logos are read as every user
+// file is: only a regular file within MaxMyLogoBytes is opened, and it is
+// decoded from memory. Any thread unless noted.
 
 inline constexpr auto DefaultMyLogo = "def.jpg";
 inline constexpr int MaxFileNameBytes = 255;
+// The dialog's JPEG of the largest picture the toolkit decodes (128 MB of
+// pixels) takes 19 MiB even when the picture is noise.
+inline constexpr qint64 MaxMyLogoBytes = 32LL * 1024 * 1024;
 
 // `fileName` in `pathMyLogo` when it is a plain file name (not empty, no "/",
 // "\" or control character, not "." or "..", at most 255 UTF-8 bytes), else
@@ -39,6 +44,9 @@ void WriteMyLogo(const QString& pathMyLogo, const QString& fileName, const QImag
 // Deletes a station's own logo; the default and names that are not plain file
 // names are left alone. Returns whether a file was deleted.
 bool DeleteMyLogo(const QString& pathMyLogo, const QString& fileName);
+
+// The picture of `fileName` itself, or an empty image.
+QImage ReadMyLogo(const QString& pathMyLogo, const QString& fileName);
 
 // The picture of a row: its own logo, else the default, else an empty image.
 QImage LoadMyLogo(const QString& pathMyLogo, const QString& fileName);

@@ -69,12 +69,9 @@ EntryCheck CheckAddEditEntry(const QString& name, const QString& url) {
 }
 
 EditLogoStart OpenEditLogo(const QString& pathMyLogo, const MyChannelRecord& station) {
-    if (const QString own = MyLogoPath(pathMyLogo, station.img); !own.isEmpty()) {
-        if (QImage picture; picture.load(own))
-            return {picture, own};
-    }
-    const QString fallback = pathMyLogo + Default();
-    return {QImage(fallback), fallback};
+    if (QImage own = ReadMyLogo(pathMyLogo, station.img); !own.isNull())
+        return {std::move(own), MyLogoPath(pathMyLogo, station.img)};
+    return {ReadMyLogo(pathMyLogo, Default()), pathMyLogo + Default()};
 }
 
 UserStationOutcome AddUserStation(const AppPaths& paths,

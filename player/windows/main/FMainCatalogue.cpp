@@ -7,6 +7,7 @@
 #include "logic/catalogue/DownloadLogos.h"
 #include "logic/catalogue/LoadXml.h"
 #include "logic/lists/StationList.h"
+#include "logic/userstations/MyLogos.h"
 #include "platform/Configuration.h"
 #include "windows/Forms.h"
 #include "windows/common/FilterCombo.h"
@@ -157,7 +158,7 @@ void TMain::CompleteCatalogueBuild(quint64 serial, BuiltCatalogue built) {
     c_genres = std::move(records.genres);
     composer_ = std::move(built.composer);
     c_channels = std::move(built.rows);
-    defaultLogo_ = QImage(PathMyLogo + QStringLiteral("def.jpg"));
+    defaultLogo_ = ReadMyLogo(PathMyLogo, QString::fromLatin1(DefaultMyLogo));
     Createitemchannel();
     LoadIzb(records.channels);
     addfilters();

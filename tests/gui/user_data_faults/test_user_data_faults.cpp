@@ -1,8 +1,12 @@
 // The user's own data under faults, driven by real input under the X server:
 // user stations changed while their loader still runs, favourites whose file
-// cannot be written, is a pipe or a device, or holds an undecodable byte,
-// many user stations on the default logo, and hiding to a tray that does not
-// show the icon.
+// cannot be written, user files and logos that are pipes or devices, an
+// undecodable byte, many user stations on the default logo, and hiding to a
+// tray that does not show the icon.
+
+// The held-picture format below is built into this test as a static plugin.
+#define QT_STATICPLUGIN
+
 #include "CatalogueFixtures.h"
 #include "HostileFiles.h"
 #include "LoopbackHttpServer.h"
@@ -25,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImageIOPlugin>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -32,11 +37,87 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fcntl.h>
+#include <QtPlugin>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// A picture format of the test's own, told by its first bytes, whose decoding
+// waits while the test holds it: a user logo in it holds the user-station
+// loader for as long as a row needs, and nothing else is held.
+class HeldPictures {
+public:
+    static constexpr QByteArrayView kStart = "wavelux test: a held picture";
+
+    HeldPictures() { Set(true); }
+    ~HeldPictures() { Set(false); }
+    HeldPictures(const HeldPictures&) = delete;
+    HeldPictures& operator=(const HeldPictures&) = delete;
+
+    void Release() { Set(false); }
+    // How many decodes wait now.
+    static int Waiting() {
+        const std::lock_guard lock(mutex_);
+        return waiting_;
+    }
+    // Called by a decode; a failed test that never releases holds it only
+    // within the bound of a request.
+    static void Wait() {
+        std::unique_lock lock(mutex_);
+        ++waiting_;
+        changed_.wait_for(lock, std::chrono::milliseconds(wavelux::test::bound::kRequestMs),
+                          [] { return !held_; });
+        --waiting_;
+    }
+
+private:
+    static void Set(bool held) {
+        const std::lock_guard lock(mutex_);
+        held_ = held;
+        changed_.notify_all();
+    }
+    static inline std::mutex mutex_;
+    static inline std::condition_variable changed_;
+    static inline bool held_ = false;
+    static inline int waiting_ = 0;
+};
+
+class HeldPictureHandler : public QImageIOHandler {
+public:
+    static bool Holds(QIODevice* device) {
+        return device && device->isReadable() &&
+               device->peek(HeldPictures::kStart.size()) == HeldPictures::kStart.toByteArray();
+    }
+    bool canRead() const override { return Holds(device()); }
+    bool read(QImage* image) override {
+        HeldPictures::Wait();
+        device()->readAll();
+        *image = QImage(8, 8, QImage::Format_RGB32);
+        image->fill(Qt::magenta);
+        return true;
+    }
+};
+
+class HeldPicturePlugin : public QImageIOPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QImageIOHandlerFactoryInterface_iid FILE "held_picture.json")
+public:
+    Capabilities capabilities(QIODevice* device, const QByteArray& format) const override {
+        return format == "wxheld" || HeldPictureHandler::Holds(device) ? CanRead : Capabilities();
+    }
+    QImageIOHandler* create(QIODevice* device, const QByteArray& format) const override {
+        auto handler = std::make_unique<HeldPictureHandler>();
+        handler->setDevice(device);
+        handler->setFormat(format);
+        return handler.release(); // the reader owns it
+    }
+};
+
+Q_IMPORT_PLUGIN(HeldPicturePlugin)
 
 using namespace wavelux;
 using namespace wavelux::test;
@@ -157,20 +238,23 @@ private slots:
         server.setBody("/player/listradio_zip/list_russian/list_ru.zip", archive);
     }
 
-    void cleanup() { windows.reset(); }
+    void cleanup() {
+        windows.reset();
+        // Nor is a logo that a failed row planted left for the next.
+        QFile::remove(pathapp + QStringLiteral("mylogo/pic.png"));
+        QFile::remove(pathapp + QStringLiteral("mylogo/def.jpg"));
+    }
 
     void userStationsWaitForTheirLoader() {
-        // The loader reads the file, then waits on a logo that is a pipe
-        // until the test lets it go on.
+        // The loader reads the file, then decodes a logo that waits until the
+        // test lets it go on.
         WriteBytes(UserStations(), "A|http://my/A~a.jpg\r\nB|http://my/B~def.jpg\r\n");
-        const QByteArray logo = QFile::encodeName(pathapp + QStringLiteral("mylogo/a.jpg"));
+        const QString logo = pathapp + QStringLiteral("mylogo/a.jpg");
         QDir().mkpath(pathapp + QStringLiteral("mylogo"));
-        ::unlink(logo.constData());
-        QCOMPARE(::mkfifo(logo.constData(), 0600), 0);
+        HeldPictures held;
+        WriteBytes(logo, HeldPictures::kStart.toByteArray());
         Start();
-        // Not in place while the logo's pipe has no writer: nothing to wait
-        // for but a while.
-        QTest::qWait(300);
+        QTRY_COMPARE_WITH_TIMEOUT(HeldPictures::Waiting(), 1, bound::kRequestMs);
         QVERIFY(!main->UserStationsReady);
         ShowFavoritesPanel();
 
@@ -181,11 +265,10 @@ private slots:
         Click(main->delchan);
         QCOMPARE(FileNames(ReadBytes(UserStations())), (QStringList{"A", "B"}));
 
-        const int fd = ::open(logo.constData(), O_WRONLY);
-        QVERIFY(fd >= 0);
-        ::close(fd);
+        held.Release();
         WaitUntilLoaded();
         QCOMPARE(MyStations(), (QStringList{"A", "B"}));
+        QCOMPARE(main->c_mychannels[0].picture.pixelColor(0, 0), QColor(Qt::magenta));
 
         // Now the panel and the file agree at every step.
         AddWithDialog(QStringLiteral("X"));
@@ -198,7 +281,7 @@ private slots:
         Click(main->delchan);
         QCOMPARE(MyStations(), (QStringList{"A", "B", "X"}));
         QCOMPARE(FileNames(ReadBytes(UserStations())), MyStations());
-        ::unlink(logo.constData());
+        QFile::remove(logo);
     }
 
     void favouriteThatCannotBeStoredIsNotShown_data() {
@@ -253,7 +336,8 @@ private slots:
     }
 
     // A pipe or a device in place of a file: never read or replaced, never
-    // waited on, never filling memory; the window comes up and stays usable.
+    // waited on, never filling memory; the window comes up, stays usable and
+    // closes at once. A logo that is no file shows as a missing one.
     void userFileThatIsNoFile_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("kind");
@@ -265,6 +349,12 @@ private slots:
                                                      << "pipe";
         QTest::newRow("user stations, a link to a device that reads zeros") << "user stations"
                                                                             << "device link";
+        QTest::newRow("a user station's logo, a named pipe") << "logo"
+                                                             << "pipe";
+        QTest::newRow("a user station's logo, a link to a named pipe") << "logo"
+                                                                       << "pipe link";
+        QTest::newRow("the default logo, a named pipe") << "default logo"
+                                                        << "pipe";
     }
 
     void userFileThatIsNoFile() {
@@ -272,8 +362,21 @@ private slots:
         QFETCH(QString, kind);
         QFile::remove(UserStations());
         QFile::remove(Favorites());
-        const QString path = file == "favourites" ? Favorites() : UserStations();
-        QVERIFY(QDir().mkpath(pathapp));
+        const QString myLogo = pathapp + QStringLiteral("mylogo/");
+        const QString defaultLogo = myLogo + QStringLiteral("def.jpg");
+        const QString path = file == "favourites"     ? Favorites()
+                             : file == "logo"         ? myLogo + QStringLiteral("pic.png")
+                             : file == "default logo" ? defaultLogo
+                                                      : UserStations();
+        const bool logo = file.endsWith("logo");
+        QVERIFY(QDir().mkpath(myLogo));
+        if (logo)
+            WriteBytes(UserStations(), "Mine|http://127.0.0.1:1/x~pic.png\r\n");
+        if (file == "logo") {
+            QImage picture(40, 40, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            QVERIFY(picture.save(defaultLogo, "jpeg"));
+        }
         const PlantedFile planted(kind, path, work.path());
         QVERIFY(planted.valid());
         const mode_t before = ModeOf(path);
@@ -283,9 +386,27 @@ private slots:
         Start();
         WaitUntilLoaded();
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(MyStations(), QStringList());
+        QCOMPARE(MyStations(), logo ? QStringList{"Mine"} : QStringList());
         for (const FChannels& row : main->c_channels)
             QVERIFY(!row.izb);
+        // The station shows the default logo, or none when that is the pipe.
+        const QImage shown = file == "logo" ? QImage(defaultLogo) : QImage();
+        if (logo) {
+            QCOMPARE(main->c_mychannels[0].picture, shown);
+            // So does the edit dialog, opened as the user does it.
+            ShowFavoritesPanel();
+            Click(
+                main->lIzbChannel->viewport(),
+                RowRect(main->lIzbChannel, RowOf(main->favoriteRows, Kind::MyChannel, 0)).center());
+            QTRY_COMPARE_WITH_TIMEOUT(main->SelectedMyChannel, 0, bound::kWindowMs);
+            Click(main->editmychannel);
+            TAddEdit& dialog = *Forms::AddEdit;
+            QTRY_VERIFY_WITH_TIMEOUT(dialog.isVisible(), bound::kWindowMs);
+            QCOMPARE(dialog.blogo->picture(), shown);
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog, bound::kWindowMs));
+            Click(dialog.bCancel);
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), bound::kWindowMs);
+        }
 
         if (file == "favourites") {
             // A star click is told it cannot be stored, as for any unreadable file.
@@ -298,8 +419,9 @@ private slots:
         QVERIFY2(PeakKib() - peak < 64 * 1024, qPrintable(QString::number(PeakKib() - peak)));
         clock.restart();
         windows.reset();
-        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
         QFile::remove(path);
+        QFile::remove(UserStations());
     }
 
     void undecodableByteCostsOnlyItsFavourite() {

@@ -1,5 +1,7 @@
 // The logo worker against a scripted logo server on loopback and a real cache
-// folder: the cache, its bounds, entries that are not files, huge pictures.
+// folder: the cache, its bounds, entries that are not files, names taken at the
+// last moment, huge pictures.
+#include "HostileFiles.h"
 #include "LoopbackHttpServer.h"
 #include "WaitBounds.h"
 #include "logic/catalogue/DownloadLogos.h"
@@ -12,11 +14,23 @@
 #include <QTest>
 #include <QThread>
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <fcntl.h>
+#include <functional>
 #include <future>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <map>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 using namespace wavelux;
 using namespace wavelux::test;
@@ -45,6 +59,71 @@ qint64 FolderBytes(const QString& folder) {
     for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
         total += file.size();
     return total;
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Runs `work` on a thread of its own. Each time that thread asks the kernel to
+// rename, the call is held (seccomp's user notification) while `atRename` runs
+// on this thread, then goes on as asked: the test acts at the very moment a new
+// file is put in place. False, with `work` not run, where the kernel does not
+// offer this.
+bool RunHoldingRenames(const std::function<void()>& work, const std::function<void()>& atRename) {
+    const int done = ::eventfd(0, EFD_CLOEXEC);
+    std::promise<int> listener;
+    std::thread worker([&] {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+#ifdef SYS_rename
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rename, 2, 0),
+#endif
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat, 1, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        // Only this thread is filtered, and every call it makes still runs.
+        int fd = -1;
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0)
+            fd = int(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
+                               SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
+        listener.set_value(fd);
+        if (fd >= 0)
+            work();
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t told = ::write(done, &one, sizeof one);
+    });
+    const int fd = listener.get_future().get();
+    for (bool running = fd >= 0; running;) {
+        pollfd waits[2] = {{fd, POLLIN, 0}, {done, POLLIN, 0}};
+        if (::poll(waits, 2, -1) < 0)
+            continue; // interrupted
+        if (waits[0].revents & POLLIN) {
+            seccomp_notif call{};
+            if (::ioctl(fd, SECCOMP_IOCTL_NOTIF_RECV, &call) == 0) {
+                atRename();
+                seccomp_notif_resp answer{};
+                answer.id = call.id;
+                answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+                ::ioctl(fd, SECCOMP_IOCTL_NOTIF_SEND, &answer);
+            }
+        }
+        running = !(waits[1].revents & POLLIN);
+    }
+    worker.join();
+    if (fd >= 0)
+        ::close(fd);
+    ::close(done);
+    return fd >= 0;
 }
 
 ScriptedResponse Stalled(const QByteArray& body, int ms) {
@@ -245,6 +324,77 @@ private slots:
         QCOMPARE(S_ISLNK(st.st_mode), kind != "pipe");
         if (kind == "dangling link")
             QVERIFY(!QFileInfo::exists(outside)); // nothing written through it
+    }
+
+    void cacheNameTakenWhenTheLogoArrives_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a regular file") << "file";
+        QTest::newRow("a named pipe") << "pipe";
+        QTest::newRow("a link to a file") << "link";
+    }
+    // Something takes the logo's name just as the downloaded logo is put in
+    // place (another program, or an earlier run storing the same name): it is
+    // kept as it is, and room for the logo is made only once the logo stands.
+    void cacheNameTakenWhenTheLogoArrives() {
+        QFETCH(QString, kind);
+        Setup s;
+        // The folder is full: the logo needs the room of the file no row names.
+        s.options.cache = {5000, 1000000};
+        const QString old = s.options.pathLogo + "old.png";
+        QVERIFY(WriteFile(old, PictureOf(3000, Qt::blue)));
+        s.server.setBody("/e.png", PictureOf(3000));
+        const QString entry = s.options.pathLogo + "e.png";
+        const QString outside = s.dir.path() + "/outside.png";
+        const QByteArray planted = "planted here, not a logo";
+        ino_t plantedInode = 0;
+        const auto plant = [&] {
+            const QByteArray name = QFile::encodeName(entry);
+            if (kind == "file")
+                WriteFile(entry, planted);
+            if (kind == "pipe")
+                ::mkfifo(name.constData(), 0600);
+            if (kind == "link" && WriteFile(outside, planted))
+                QFile::link(outside, entry);
+            struct stat st {};
+            plantedInode = ::lstat(name.constData(), &st) == 0 ? st.st_ino : 0;
+        };
+        std::map<qint32, QImage> pictures;
+        bool first = true;
+        const bool held = RunHoldingRenames(
+            [&] {
+                LogoControl control;
+                DownloadLogos(1, {{0, s.url("/e.png")}}, s.options, s.client, control,
+                              [&](LogoPicture p) { pictures[p.id] = p.picture; });
+            },
+            [&] {
+                if (std::exchange(first, false))
+                    plant();
+            });
+        if (!held)
+            QSKIP("the kernel holds no calls for a watcher here");
+        QVERIFY(plantedInode != 0);
+        QCOMPARE(s.server.requestCount("/e.png"), 1);
+
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(entry).constData(), &st), 0);
+        QCOMPARE(st.st_ino, plantedInode);
+        if (kind == "file")
+            QCOMPARE(FileBytes(entry), planted);
+        if (kind == "pipe")
+            QVERIFY(S_ISFIFO(st.st_mode));
+        if (kind == "link") {
+            QCOMPARE(LinkTarget(entry), outside);
+            QCOMPARE(FileBytes(outside), planted);
+        }
+        QVERIFY2(FileBytes(old) == PictureOf(3000, Qt::blue),
+                 "the unused file gave way to a logo that never stood");
+        // Nothing else is left behind, no new file under another name either.
+        QCOMPARE(
+            QDir(s.options.pathLogo)
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Name),
+            QStringList({"e.png", "old.png"}));
+        QVERIFY(pictures.at(0).isNull()); // not stored: the row shows the default picture
     }
 
     void missingFolderCountsAsFailedDownload() {
