@@ -65,8 +65,8 @@ AudioError AudioStream::open() {
             [this](std::uint64_t offset, std::uint64_t size, std::int64_t pts) {
                 timeline_.parsedFrame(offset, size, pts);
             },
-            [this](float* s, std::size_t frames, int channels, int rate, std::int64_t pts,
-                   std::int64_t duration) { onDsp(s, frames, channels, rate, pts, duration); },
+            [this](float* s, std::size_t frames, const SoundFormat& format, std::int64_t pts,
+                   std::int64_t duration) { onDsp(s, frames, format, pts, duration); },
             [this](StreamPipeline::Event e, long value) {
                 onPipelineEvent(e, value);
             }},
@@ -315,15 +315,15 @@ void AudioStream::onPipelineEvent(StreamPipeline::Event event, long value) {
     }
 }
 
-void AudioStream::onDsp(float* samples, std::size_t frames, int channels, int rate,
+void AudioStream::onDsp(float* samples, std::size_t frames, const SoundFormat& format,
                         std::int64_t pts, std::int64_t duration) {
     decoded_ = true;
-    dsp_.process(samples, frames, channels, rate);
-    spectrum_.push(samples, frames, channels, rate, pts >= 0 ? pts + duration : -1);
+    dsp_.process(samples, frames, format.channels, format.rate);
+    spectrum_.push(samples, frames, format.channels, format.rate, pts >= 0 ? pts + duration : -1);
     {
         std::lock_guard lock(encoderMutex_);
         for (auto& [handle, encoder] : encoders_)
-            encoder->feed(samples, frames, channels, rate);
+            encoder->feed(samples, frames, format);
     }
     // One sync for every change a buffer reaches: each reads the same latest
     // text, and a flood of changes must not flood the callbacks.

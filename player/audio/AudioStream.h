@@ -83,7 +83,7 @@ private:
     bool onAudio(const std::uint8_t* data, std::size_t size);
     void onNetworkEnd(AudioError result);
     void onPipelineEvent(StreamPipeline::Event event, long value);
-    void onDsp(float* samples, std::size_t frames, int channels, int rate, std::int64_t pts,
+    void onDsp(float* samples, std::size_t frames, const SoundFormat& format, std::int64_t pts,
                std::int64_t duration);
 
     Setup setup_;

@@ -1,5 +1,7 @@
 #include "audio/EncoderProcess.h"
 
+#include <algorithm>
+
 namespace wavelux {
 
 namespace {
@@ -17,6 +19,11 @@ void put16(std::vector<std::uint8_t>& v, std::uint16_t x) {
 void putTag(std::vector<std::uint8_t>& v, const char* tag) {
     for (int i = 0; i < 4; ++i)
         v.push_back(static_cast<std::uint8_t>(tag[i]));
+}
+
+// The encoder takes mono or stereo, and any rate.
+SoundFormat FileFormatFor(const SoundFormat& first) {
+    return {first.rate, std::min(first.channels, 2), 0};
 }
 
 } // namespace
@@ -58,11 +65,12 @@ EncoderProcess::~EncoderProcess() {
     stop();
 }
 
-void EncoderProcess::feed(const float* interleaved, std::size_t frames, int channels, int rate) {
-    if (channels <= 0 || rate <= 0 || frames == 0)
+void EncoderProcess::feed(const float* interleaved, std::size_t frames, const SoundFormat& format) {
+    if (format.channels <= 0 || format.rate <= 0 || frames == 0)
         return;
-    Chunk chunk{std::vector<float>(interleaved, interleaved + frames * std::size_t(channels)),
-                channels, rate};
+    Chunk chunk{
+        std::vector<float>(interleaved, interleaved + frames * std::size_t(format.channels)),
+        format};
     const std::size_t bytes = chunk.samples.size() * sizeof(float);
     std::lock_guard lock(mutex_);
     if (ending_ || queued_ + bytes > kMaxQueued)
@@ -86,12 +94,24 @@ void EncoderProcess::stop() {
 bool EncoderProcess::write(const Chunk& chunk) {
     std::vector<std::uint8_t> bytes;
     if (!converter_) {
-        converter_.emplace(chunk.channels, chunk.rate);
-        bytes = wavHeader(chunk.channels, chunk.rate);
+        converter_.emplace(FileFormatFor(chunk.format));
+        bytes = wavHeader(converter_->output().channels, converter_->output().rate);
     }
-    converter_->convert(chunk.samples.data(), chunk.samples.size() / std::size_t(chunk.channels),
-                        chunk.channels, chunk.rate, bytes);
-    return child_.write(bytes.data(), bytes.size());
+    // A layout that GStreamer cannot convert is left out; the file goes on.
+    converter_->convert(chunk.samples.data(),
+                        chunk.samples.size() / std::size_t(chunk.format.channels), chunk.format,
+                        bytes);
+    return bytes.empty() || child_.write(bytes.data(), bytes.size());
+}
+
+// The frames the resampler still holds end the file.
+void EncoderProcess::writeRest() {
+    if (!converter_)
+        return;
+    std::vector<std::uint8_t> bytes;
+    converter_->finish(bytes);
+    if (!bytes.empty())
+        child_.write(bytes.data(), bytes.size());
 }
 
 void EncoderProcess::writerLoop() {
@@ -101,7 +121,7 @@ void EncoderProcess::writerLoop() {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] { return ending_ || !queue_.empty(); });
             if (queue_.empty())
-                return; // ending, and everything written
+                break; // ending, and everything queued written
             chunk = std::move(queue_.front());
             queue_.pop_front();
             queued_ -= chunk.samples.size() * sizeof(float);
@@ -119,6 +139,7 @@ void EncoderProcess::writerLoop() {
             return;
         }
     }
+    writeRest();
 }
 
 } // namespace wavelux

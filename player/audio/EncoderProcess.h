@@ -2,6 +2,7 @@
 
 #include "audio/ChildProcess.h"
 #include "audio/PcmConverter.h"
+#include "audio/SoundFormat.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -18,18 +19,19 @@ namespace wavelux {
 // An external encoder fed a WAV header and 16-bit PCM on its standard input.
 // feed() runs on the streaming thread and only queues; a writer thread of its
 // own converts and does the blocking writes, so a slow encoder never holds up
-// playback. The file keeps the format of the first sound fed: later sound of
-// another rate or channel count is converted to it. stop() (any thread but the
-// streaming one) closes the input and waits. An encoder that stops taking the
-// sound by itself (it exited: a full disk, its file's folder gone; or it was
-// killed) is reaped at once and counts as ended. The encoder runs under a UTF-8
-// locale: its arguments are UTF-8 text.
+// playback. The file keeps the rate of the first sound fed and its channels,
+// mono or stereo (more are mixed down to stereo: the encoder takes no more);
+// later sound of another layout is converted to it. stop() (any thread but the
+// streaming one) writes what the converter still holds, closes the input and
+// waits. An encoder that stops taking the sound by itself (it exited: a full
+// disk, its file's folder gone; or it was killed) is reaped at once and counts
+// as ended. The encoder runs under a UTF-8 locale: its arguments are UTF-8 text.
 class EncoderProcess {
 public:
     static std::unique_ptr<EncoderProcess> start(const std::vector<std::string>& argv);
     ~EncoderProcess();
 
-    void feed(const float* interleaved, std::size_t frames, int channels, int rate);
+    void feed(const float* interleaved, std::size_t frames, const SoundFormat& format);
     void stop();
     // True once the encoder has ended by itself, before any stop().
     bool ended() const { return ended_; }
@@ -39,13 +41,13 @@ public:
 private:
     struct Chunk {
         std::vector<float> samples; // interleaved
-        int channels = 0;
-        int rate = 0;
+        SoundFormat format;
     };
 
     explicit EncoderProcess(ChildProcess child);
     void writerLoop();
     bool write(const Chunk& chunk);
+    void writeRest();
 
     static constexpr std::size_t kMaxQueued = 8u << 20; // bytes of queued samples
 

@@ -258,8 +258,12 @@ GstPadProbeReturn StreamPipeline::onDspCaps(GstPad*, GstPadProbeInfo* info, gpoi
     GstAudioInfo ai;
     if (caps && gst_audio_info_from_caps(&ai, caps) && GST_AUDIO_INFO_RATE(&ai) > 0 &&
         GST_AUDIO_INFO_CHANNELS(&ai) > 0) {
-        p->rate_ = GST_AUDIO_INFO_RATE(&ai);
-        p->channels_ = GST_AUDIO_INFO_CHANNELS(&ai);
+        // The speakers go with the sound: a recording mixes its channels by them.
+        guint64 mask = 0;
+        if (!GST_AUDIO_INFO_IS_UNPOSITIONED(&ai))
+            gst_audio_channel_positions_to_mask(ai.position, GST_AUDIO_INFO_CHANNELS(&ai), FALSE,
+                                                &mask);
+        p->format_ = {GST_AUDIO_INFO_RATE(&ai), GST_AUDIO_INFO_CHANNELS(&ai), mask};
     }
     return GST_PAD_PROBE_OK;
 }
@@ -267,18 +271,17 @@ GstPadProbeReturn StreamPipeline::onDspCaps(GstPad*, GstPadProbeInfo* info, gpoi
 GstPadProbeReturn StreamPipeline::onDspBuffer(GstPad*, GstPadProbeInfo* info, gpointer self) {
     auto* p = static_cast<StreamPipeline*>(self);
     GstBuffer* b = gst_pad_probe_info_get_buffer(info);
-    if (!b || p->rate_ == 0)
+    if (!b || p->format_.rate == 0)
         return GST_PAD_PROBE_OK;
     b = gst_buffer_make_writable(b);
     GST_PAD_PROBE_INFO_DATA(info) = b;
     GstMapInfo map;
     if (!gst_buffer_map(b, &map, GST_MAP_READWRITE))
         return GST_PAD_PROBE_OK;
-    const std::size_t frames = map.size / (sizeof(float) * std::size_t(p->channels_));
+    const std::size_t frames = map.size / (sizeof(float) * std::size_t(p->format_.channels));
     const std::int64_t pts = GST_BUFFER_PTS_IS_VALID(b) ? std::int64_t(GST_BUFFER_PTS(b)) : -1;
-    const std::int64_t duration = std::int64_t(frames) * GST_SECOND / p->rate_;
-    p->hooks_.dsp(reinterpret_cast<float*>(map.data), frames, p->channels_, p->rate_, pts,
-                  duration);
+    const std::int64_t duration = std::int64_t(frames) * GST_SECOND / p->format_.rate;
+    p->hooks_.dsp(reinterpret_cast<float*>(map.data), frames, p->format_, pts, duration);
     gst_buffer_unmap(b, &map);
     return GST_PAD_PROBE_OK;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/GstPtr.h"
+#include "audio/SoundFormat.h"
 
 #include <atomic>
 #include <chrono>
@@ -28,7 +29,7 @@ public:
         std::function<bool()> drained; // no more bytes will come
         std::function<void(std::uint64_t endOffset)> pushed;
         std::function<void(std::uint64_t offset, std::uint64_t size, std::int64_t pts)> parsed;
-        std::function<void(float* samples, std::size_t frames, int channels, int rate,
+        std::function<void(float* samples, std::size_t frames, const SoundFormat& format,
                            std::int64_t pts, std::int64_t duration)>
             dsp;
         std::function<void(Event, long value)> event;
@@ -79,9 +80,8 @@ private:
     bool starved_ = false;        // streaming thread only
     std::uint64_t bytesRead_ = 0; // streaming thread only
     // The format of the DSP stage's input, from its latest caps: a stream may
-    // change rate or channels at any frame. Streaming thread only.
-    int rate_ = 0;
-    int channels_ = 0;
+    // change its rate or layout at any frame. Streaming thread only.
+    SoundFormat format_;
     // The last answer of the sink, and when it came; reset by play and pause.
     mutable std::mutex positionMutex_;
     mutable std::int64_t knownPosition_ = -1;

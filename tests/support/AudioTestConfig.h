@@ -21,6 +21,21 @@ inline QJsonObject WithFormat(QJsonObject sound, int rate, int channels,
     return sound;
 }
 
+// The sound in a layout of more channels (an ffmpeg layout name such as "5.1"
+// or "7.1") with the tone on its centre channel only, the third of both; the
+// others are silent.
+inline QJsonObject Centred(QJsonObject sound, int rate, const QString& layout, int channels) {
+    sound = WithFormat(sound, rate, channels, QStringLiteral("384k"));
+    sound.insert("layout", layout);
+    sound.insert("tone_channels", QJsonArray{2});
+    if (sound.value("codec") == QStringLiteral("ogg")) {
+        // Vorbis takes no bit rate at 192 kHz, only a quality.
+        sound.remove("bitrate");
+        sound.insert("quality", 3);
+    }
+    return sound;
+}
+
 inline QJsonObject Stream(const QString& sound, const QString& type, QJsonObject extra = {}) {
     extra.insert("type", "stream");
     extra.insert("sound", sound);

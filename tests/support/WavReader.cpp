@@ -21,13 +21,13 @@ quint16 le16(const char* p) {
 
 } // namespace
 
-double WavData::rmsDb(double from, double to) const {
+double WavData::rmsDb(double from, double to, int channel) const {
     double sum = 0;
     std::size_t n = 0;
     const auto first = std::size_t(std::max(0.0, from) * rate);
     const auto last = std::min(samples.size() / channels, std::size_t(to * rate));
     for (std::size_t i = first; i < last; ++i, ++n)
-        sum += double(samples[i * channels]) * samples[i * channels];
+        sum += double(samples[i * channels + channel]) * samples[i * channels + channel];
     return n ? 10 * std::log10(sum / n + 1e-20) : -200;
 }
 

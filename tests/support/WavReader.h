@@ -14,8 +14,8 @@ struct WavData {
 
     bool ok() const { return rate > 0 && channels > 0; }
     double seconds() const { return ok() ? double(samples.size()) / channels / rate : 0; }
-    // RMS level in dB of channel 0 between two times.
-    double rmsDb(double from, double to) const;
+    // RMS level in dB of one channel between two times.
+    double rmsDb(double from, double to, int channel = 0) const;
 };
 
 WavData ReadWav(const QString& path);

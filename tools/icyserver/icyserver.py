@@ -15,7 +15,9 @@ them again. The configuration:
 {
   "sounds": {"tone": {"codec": "mp3", "tone": 1000, "seconds": 10, "bitrate": "128k",
                       "amplitude": 0.5, "rate": 44100, "channels": 2,
-                      "expr": "optional aevalsrc expression in place of the tone"}},
+                      "expr": "optional aevalsrc expression in place of the tone",
+                      "layout": "optional ffmpeg channel layout, e.g. 5.1 or 7.1",
+                      "tone_channels": [2], "quality": 3}},
   "routes": {
     "/live": {"type": "stream", "sound": "tone", "content_type": "audio/mpeg",
               "metaint": 8192, "metaint_header": "icy-metaint", "icy_br": 128,
@@ -33,6 +35,10 @@ them again. The configuration:
     "/silent": {"type": "silent"}
   }
 }
+
+"tone_channels" (default: all) are the channels that carry the tone, the
+others are silent. "quality" asks for the codec's variable quality in place of
+the bit rate (Vorbis takes no bit rate at 192 kHz).
 
 A stream's "sound" may also be a list of sound names: their bytes are sent one
 after the other (sounds of other rates or channel counts make a stream that
@@ -92,9 +98,17 @@ def make_sound(workdir, name, sound):
     channels = sound.get("channels", 2)
     # "expr" gives an aevalsrc expression of its own (the demo's music).
     wave = (sound.get("expr") or "%s*sin(2*PI*%s*t)" % (amplitude, tone)).replace(",", "\\,")
-    source = "aevalsrc=exprs=%s:s=%s:d=%s" % ("|".join([wave] * channels), rate, seconds)
+    toned = sound.get("tone_channels", range(channels))
+    exprs = "|".join(wave if c in toned else "0" for c in range(channels))
+    source = "aevalsrc=exprs=%s:s=%s:d=%s" % (exprs, rate, seconds)
+    if "layout" in sound:
+        source += ":c=" + sound["layout"]
+    if "quality" in sound:
+        size = ["-q:a", str(sound["quality"])]
+    else:
+        size = ["-b:a", sound.get("bitrate", "128k")]
     cmd = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source,
-           "-ar", str(rate), "-b:a", sound.get("bitrate", "128k")] + args + [path + ".part"]
+           "-ar", str(rate)] + size + args + [path + ".part"]
     subprocess.run(cmd, check=True)
     os.replace(path + ".part", path)
     with open(path + ".recipe", "w") as f:

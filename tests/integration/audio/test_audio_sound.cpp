@@ -1,6 +1,7 @@
 // What the audio layer outputs, written by a real WAV sink and measured: volume,
 // the equaliser, pause and resume, and the MP3 that the encoder writes, also
-// when the stream changes its format.
+// when the stream changes its format: 5.1 and 7.1 mixed down by speaker, and
+// nothing lost at the changes.
 #include "AudioTestConfig.h"
 #include "IcyServer.h"
 #include "WaitBounds.h"
@@ -11,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 using namespace wavelux;
 using namespace wavelux::test;
@@ -92,6 +94,45 @@ double ToneHz(const WavData& w, double from, double to) {
     return changes / 2.0 / (to - from);
 }
 
+// Records a finite stream from its start to its end through lame; the MP3, decoded.
+WavData RecordedToEnd(const QString& url, const QString& mp3) {
+    // A plain sink: the output of a stream that changes its format is not looked at.
+    qputenv("WAVELUX_AUDIO_SINK", "fakesink");
+    AudioLibrary audio;
+    if (!audio.Init(-1, 44100, 0))
+        return {};
+    const AudioHandle stream = audio.StreamCreateURL(url.toStdString(), 0, kStreamBlock, nullptr);
+    if (!stream ||
+        !audio.EncodeStart(stream, {"lame", "--alt-preset", "standard", "-", mp3.toStdString()},
+                           kEncodeAutofree))
+        return {};
+    audio.ChannelPlay(stream);
+    if (!QTest::qWaitFor([&] { return audio.ChannelIsActive(stream) == ActiveState::Stopped; },
+                         bound::kOpeningMs))
+        return {};
+    audio.EncodeStop(stream);
+    const QString wav = mp3 + ".wav";
+    if (QProcess::execute("ffmpeg", {"-v", "error", "-y", "-i", mp3, wav}) != 0)
+        return {};
+    return ReadWav(wav);
+}
+
+// Seconds that a finite stream played, in one format whatever its own, and
+// that its recording from the opening to the end does not hold.
+std::optional<double> PlayedButNotRecorded(const QTemporaryDir& dir, const QString& url) {
+    Output out(dir, "played", url, false, QStringLiteral("rate=44100,channels=2"));
+    const QString mp3 = dir.filePath("recorded.mp3");
+    const QString wav = dir.filePath("recorded.wav");
+    if (!out.stream ||
+        !out.audio->EncodeStart(out.stream,
+                                {"lame", "--alt-preset", "standard", "-", mp3.toStdString()},
+                                kEncodeAutofree) ||
+        !out.playToEnd(1.0f) || // the encoder ends with its stream
+        QProcess::execute("ffmpeg", {"-v", "error", "-y", "-i", mp3, wav}) != 0)
+        return std::nullopt;
+    return out.played() - ReadWav(wav).seconds();
+}
+
 } // namespace
 
 class TestAudioSound : public QObject {
@@ -107,6 +148,10 @@ private slots:
     void equaliserFollowsAFormatChange();
     void encoderKeepsTheFirstFormat_data();
     void encoderKeepsTheFirstFormat();
+    void encoderDownMixesByPosition_data();
+    void encoderDownMixesByPosition();
+    void encoderLosesNoSampleAtFormatChanges_data();
+    void encoderLosesNoSampleAtFormatChanges();
 
 private:
     QTemporaryDir dir_;
@@ -114,10 +159,25 @@ private:
 };
 
 void TestAudioSound::initTestCase() {
-    const QJsonObject sounds{{"tone", Sound("mp3", 1000, 2, 0.25)},
-                             {"long", Sound("mp3", 1000, 30, 0.25)},
-                             {"narrow", WithFormat(Sound("mp3", 1000, 3, 0.25), 22050, 1)},
-                             {"wide", WithFormat(Sound("mp3", 1000, 3, 0.25), 48000, 2)}};
+    const QJsonObject sounds{
+        {"tone", Sound("mp3", 1000, 2, 0.25)},
+        {"long", Sound("mp3", 1000, 30, 0.25)},
+        {"narrow", WithFormat(Sound("mp3", 1000, 3, 0.25), 22050, 1)},
+        {"wide", WithFormat(Sound("mp3", 1000, 3, 0.25), 48000, 2)},
+        {"short-8k", WithFormat(Sound("mp3", 1000, 0.5, 0.25), 8000, 1)},
+        {"short-48k", WithFormat(Sound("mp3", 1000, 0.5, 0.25), 48000, 2)},
+        {"aac-stereo", WithFormat(Sound("aac", 1000, 3, 0.25), 48000, 2, "192k")},
+        {"aac-5.1", Centred(Sound("aac", 1000, 3, 0.25), 48000, "5.1", 6)},
+        {"aac-7.1", Centred(Sound("aac", 1000, 3, 0.25), 96000, "7.1", 8)},
+        {"vorbis-7.1", Centred(Sound("ogg", 1000, 3, 0.25), 192000, "7.1", 8)}};
+    // Half-second parts: 8 kHz mono and 48 kHz stereo by turns, and each alone.
+    QStringList from8k, from48k, only8k, only48k;
+    for (int i = 0; i < 12; ++i) {
+        from8k.append({"short-8k", "short-48k"});
+        from48k.append({"short-48k", "short-8k"});
+        only8k << "short-8k";
+        only48k << "short-48k";
+    }
     const QJsonObject routes{
         {"/tone", Stream("tone", "audio/mpeg", {{"loop", false}, {"icy_br", 128}})},
         {"/paced",
@@ -128,6 +188,15 @@ void TestAudioSound::initTestCase() {
                             {"metadata", QJsonArray{Meta("at_byte", 0, "StreamTitle='A - B';")}}})},
         {"/narrow-wide", Stream(QStringList{"narrow", "wide"}, "audio/mpeg", {{"loop", false}})},
         {"/wide-narrow", Stream(QStringList{"wide", "narrow"}, "audio/mpeg", {{"loop", false}})},
+        {"/from-8k", Stream(from8k, "audio/mpeg", {{"loop", false}})},
+        {"/from-48k", Stream(from48k, "audio/mpeg", {{"loop", false}})},
+        {"/only-8k", Stream(only8k, "audio/mpeg", {{"loop", false}})},
+        {"/only-48k", Stream(only48k, "audio/mpeg", {{"loop", false}})},
+        {"/aac-5.1", Stream("aac-5.1", "audio/aac", {{"loop", false}})},
+        {"/aac-7.1", Stream("aac-7.1", "audio/aac", {{"loop", false}})},
+        {"/aac-stereo-5.1",
+         Stream(QStringList{"aac-stereo", "aac-5.1"}, "audio/aac", {{"loop", false}})},
+        {"/vorbis-7.1", Stream("vorbis-7.1", "application/ogg", {{"loop", false}})},
     };
     server_ = std::make_unique<IcyServer>(Config(sounds, routes), IcyServerScript());
     QVERIFY(server_->ok());
@@ -272,23 +341,8 @@ void TestAudioSound::encoderKeepsTheFirstFormat() {
     QFETCH(QString, route);
     QFETCH(int, rate);
     QFETCH(int, channels);
-    // A WAV file cannot change its format either: the output is a plain sink.
-    qputenv("WAVELUX_AUDIO_SINK", "fakesink");
-    AudioLibrary audio;
-    QVERIFY(audio.Init(-1, 44100, 0));
-    const AudioHandle stream =
-        audio.StreamCreateURL(server_->url(route).toStdString(), 0, kStreamBlock, nullptr);
-    QVERIFY(stream);
-    const QString mp3 = dir_.filePath(QStringLiteral("changing%1.mp3").arg(rate));
-    QVERIFY(audio.EncodeStart(stream, {"lame", "--alt-preset", "standard", "-", mp3.toStdString()},
-                              kEncodeAutofree));
-    audio.ChannelPlay(stream);
-    QTRY_COMPARE_WITH_TIMEOUT(int(audio.ChannelIsActive(stream)), int(ActiveState::Stopped),
-                              bound::kOpeningMs);
-    audio.EncodeStop(stream);
-    const QString wav = dir_.filePath(QStringLiteral("changing%1.wav").arg(rate));
-    QCOMPARE(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-i", mp3, wav}), 0);
-    const WavData w = ReadWav(wav);
+    const WavData w = RecordedToEnd(server_->url(route),
+                                    dir_.filePath(QStringLiteral("changing%1.mp3").arg(rate)));
     QCOMPARE(w.rate, rate);
     QCOMPARE(w.channels, channels);
     // 3 s of each format, at its own speed and level.
@@ -301,6 +355,57 @@ void TestAudioSound::encoderKeepsTheFirstFormat() {
             std::abs(w.rmsDb(start, start + 2) + 15.05) < 0.7,
             qPrintable(QStringLiteral("%1 s: %2 dB").arg(start).arg(w.rmsDb(start, start + 2))));
     }
+}
+
+void TestAudioSound::encoderDownMixesByPosition_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<double>("surroundFrom"); // where the many-channel sound starts
+    QTest::newRow("Ogg Vorbis 192 kHz 7.1") << "/vorbis-7.1" << 3.0 << 0.0;
+    QTest::newRow("AAC 96 kHz 7.1") << "/aac-7.1" << 3.0 << 0.0;
+    QTest::newRow("AAC 48 kHz 5.1") << "/aac-5.1" << 3.0 << 0.0;
+    QTest::newRow("AAC 48 kHz stereo, then 5.1") << "/aac-stereo-5.1" << 6.0 << 3.0;
+}
+
+void TestAudioSound::encoderDownMixesByPosition() {
+    QFETCH(QString, route);
+    QFETCH(double, seconds);
+    QFETCH(double, surroundFrom);
+    const WavData w =
+        RecordedToEnd(server_->url(route), dir_.filePath(QString(route).remove('/') + ".mp3"));
+    // The encoder takes at most two channels: the file is stereo, and as long as the stream.
+    QCOMPARE(w.channels, 2);
+    QVERIFY2(std::abs(w.seconds() - seconds) < seconds * 0.02,
+             qPrintable(QString::number(w.seconds())));
+    // The centre speaker is heard from both sides alike.
+    const double from = surroundFrom + 0.5;
+    const double to = surroundFrom + 2.5;
+    const double left = w.rmsDb(from, to, 0);
+    const double right = w.rmsDb(from, to, 1);
+    QVERIFY2(left > -40 && std::abs(left - right) < 0.5,
+             qPrintable(QStringLiteral("left %1 dB, right %2 dB").arg(left).arg(right)));
+}
+
+void TestAudioSound::encoderLosesNoSampleAtFormatChanges_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("unchanging"); // the first part alone, over and over
+    QTest::newRow("8 kHz mono first, 23 changes") << "/from-8k"
+                                                  << "/only-8k";
+    QTest::newRow("48 kHz stereo first, 23 changes") << "/from-48k"
+                                                     << "/only-48k";
+}
+
+void TestAudioSound::encoderLosesNoSampleAtFormatChanges() {
+    QFETCH(QString, route);
+    QFETCH(QString, unchanging);
+    // The first decoded sound passes at the opening, before an encoder can
+    // start: the stream that never changes tells how long that is.
+    const std::optional<double> atOpening = PlayedButNotRecorded(dir_, server_->url(unchanging));
+    const std::optional<double> missing = PlayedButNotRecorded(dir_, server_->url(route));
+    QVERIFY(atOpening && missing);
+    QVERIFY2(*atOpening < 0.1, qPrintable(QString::number(*atOpening)));
+    QVERIFY2(std::abs(*missing - *atOpening) < 0.020,
+             qPrintable(QStringLiteral("%1 s lost at the changes").arg(*missing - *atOpening)));
 }
 
 QTEST_GUILESS_MAIN(TestAudioSound)

@@ -66,7 +66,7 @@ private slots:
         std::vector<float> samples(2 * rate);
         for (int i = 0; i < rate; ++i)
             samples[2 * i] = samples[2 * i + 1] = 0.3f * float(std::sin(2 * M_PI * 440 * i / rate));
-        encoder->feed(samples.data(), rate, 2, rate);
+        encoder->feed(samples.data(), rate, SoundFormat{rate, 2});
         encoder->stop();
         QVERIFY(QFileInfo(file.path).size() > 1000);
         QCOMPARE(TitleTag(file.path), title);

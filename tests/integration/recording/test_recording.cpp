@@ -1,13 +1,15 @@
 // Recording a loopback ICY stream through lame with the real main window: a
 // whole-stream file, one file per track at title changes, free names beside
 // existing files, files that end cleanly at pause, stop and exit, a stream that
-// changes its format, and recordings that can no longer be written (a full
-// disk, a file-size limit, the folder removed).
+// changes its format, stations of more channels than the encoder takes, and
+// recordings that can no longer be written (a full disk, a file-size limit, the
+// folder removed).
 #include "AudioTestConfig.h"
 #include "ErrorCapture.h"
 #include "IcyServer.h"
 #include "Mp3Frames.h"
 #include "PrivateUser.h"
+#include "RealInput.h"
 #include "WaitBounds.h"
 #include "WavReader.h"
 #include "audio/AudioLibrary.h"
@@ -122,11 +124,11 @@ struct SmallDisk {
     }
 };
 
-// The duration of the whole file, decoded.
-double DecodedSeconds(const QString& mp3, const QString& wav) {
+// The whole file, decoded.
+WavData Decoded(const QString& mp3, const QString& wav) {
     if (QProcess::execute("ffmpeg", {"-v", "error", "-y", "-i", mp3, wav}) != 0)
-        return -1;
-    return ReadWav(wav).seconds();
+        return {};
+    return ReadWav(wav);
 }
 
 } // namespace
@@ -184,7 +186,10 @@ private slots:
         const QJsonObject sounds{
             {"mp3", Sound(QStringLiteral("mp3"), 440, 20)},
             {"narrow", WithFormat(Sound(QStringLiteral("mp3"), 440, 2), 22050, 1)},
-            {"wide", WithFormat(Sound(QStringLiteral("mp3"), 440, 2), 48000, 2)}};
+            {"wide", WithFormat(Sound(QStringLiteral("mp3"), 440, 2), 48000, 2)},
+            {"vorbis-7.1", Centred(Sound(QStringLiteral("ogg"), 440, 12, 0.25), 192000, "7.1", 8)},
+            {"aac-7.1", Centred(Sound(QStringLiteral("aac"), 440, 12, 0.25), 96000, "7.1", 8)},
+            {"aac-5.1", Centred(Sound(QStringLiteral("aac"), 440, 12, 0.25), 48000, "5.1", 6)}};
         QJsonArray everyThreeSeconds;
         for (int track = 0; track < 40; ++track)
             everyThreeSeconds.append(Meta("at_seconds", track * 3,
@@ -202,6 +207,9 @@ private slots:
             {"/tracks", Radio({Meta("at_byte", 0, "StreamTitle='First - Song';"),
                                Meta("at_seconds", 6, "StreamTitle='Second: Song?';")})},
             {"/untitled", Radio({})},
+            {"/vorbis-7.1", Stream("vorbis-7.1", "application/ogg", {{"loop", false}})},
+            {"/aac-7.1", Stream("aac-7.1", "audio/aac", {{"loop", false}})},
+            {"/aac-5.1", Stream("aac-5.1", "audio/aac", {{"loop", false}})},
         };
         server = std::make_unique<IcyServer>(Config(sounds, routes), IcyServerScript());
         QVERIFY(server->ok());
@@ -342,11 +350,48 @@ private slots:
         QVERIFY(Holds(InFolder(name + QStringLiteral(".mp3")), 9.0));
         main->obRecClick();
         const double seconds = recorded.elapsed() / 1000.0;
-        const double inFile = DecodedSeconds(InFolder(name + QStringLiteral(".mp3")),
-                                             InFolder(QStringLiteral("decoded.wav")));
+        const double inFile = Decoded(InFolder(name + QStringLiteral(".mp3")),
+                                      InFolder(QStringLiteral("decoded.wav")))
+                                  .seconds();
         QVERIFY2(
             std::abs(inFile - seconds) < seconds * 0.02,
             qPrintable(QStringLiteral("%1 s recorded, %2 s in the file").arg(seconds).arg(inFile)));
+        main->obStopClick();
+    }
+
+    void surroundStationRecordsInStereo_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("Ogg Vorbis 192 kHz 7.1") << QStringLiteral("/vorbis-7.1");
+        QTest::newRow("AAC 96 kHz 7.1") << QStringLiteral("/aac-7.1");
+        QTest::newRow("AAC 48 kHz 5.1") << QStringLiteral("/aac-5.1");
+    }
+    void surroundStationRecordsInStereo() {
+        QFETCH(QString, path);
+        PlayStation(path, QStringLiteral("Surround"));
+        Click(main->obRecon);
+        QVERIFY(Recording());
+        QElapsedTimer recorded;
+        recorded.start();
+        const QString file = InFolder(QStringLiteral("Surround_%1.mp3").arg(main->RecordCounter));
+        // Recording goes on until the file holds 4 s, or it ends.
+        QVERIFY(QTest::qWaitFor([&] { return !Recording() || Mp3Seconds(file) >= 4.0; },
+                                bound::kOpeningMs));
+        QVERIFY2(Recording(), qPrintable(Files().join(' ')));
+        const double seconds = recorded.elapsed() / 1000.0;
+        Click(main->obRec);
+        QVERIFY(!Recording());
+        const WavData sound = Decoded(file, InFolder(QStringLiteral("decoded.wav")));
+        // The encoder takes at most two channels: the file is stereo, and as long as the recording.
+        QCOMPARE(sound.channels, 2);
+        QVERIFY2(std::abs(sound.seconds() - seconds) < seconds * 0.02,
+                 qPrintable(QStringLiteral("%1 s recorded, %2 s in the file")
+                                .arg(seconds)
+                                .arg(sound.seconds())));
+        // The centre speaker is heard from both sides alike.
+        const double left = sound.rmsDb(0.5, 3.5, 0);
+        const double right = sound.rmsDb(0.5, 3.5, 1);
+        QVERIFY2(left > -40 && std::abs(left - right) < 0.5,
+                 qPrintable(QStringLiteral("left %1 dB, right %2 dB").arg(left).arg(right)));
         main->obStopClick();
     }
 
