@@ -1,6 +1,7 @@
 // The logo worker against a scripted logo server on loopback and a real cache
 // folder: the cache, its bounds, entries that are not files, names taken at the
 // last moment, huge pictures.
+#include "FileContents.h"
 #include "HostileFiles.h"
 #include "LoopbackHttpServer.h"
 #include "WaitBounds.h"
@@ -59,16 +60,6 @@ qint64 FolderBytes(const QString& folder) {
     for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
         total += file.size();
     return total;
-}
-
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // Runs `work` on a thread of its own. Each time that thread asks the kernel to
@@ -341,7 +332,7 @@ private slots:
         // The folder is full: the logo needs the room of the file no row names.
         s.options.cache = {5000, 1000000};
         const QString old = s.options.pathLogo + "old.png";
-        QVERIFY(WriteFile(old, PictureOf(3000, Qt::blue)));
+        QVERIFY(WriteFileBytes(old, PictureOf(3000, Qt::blue)));
         s.server.setBody("/e.png", PictureOf(3000));
         const QString entry = s.options.pathLogo + "e.png";
         const QString outside = s.dir.path() + "/outside.png";
@@ -350,10 +341,10 @@ private slots:
         const auto plant = [&] {
             const QByteArray name = QFile::encodeName(entry);
             if (kind == "file")
-                WriteFile(entry, planted);
+                WriteFileBytes(entry, planted);
             if (kind == "pipe")
                 ::mkfifo(name.constData(), 0600);
-            if (kind == "link" && WriteFile(outside, planted))
+            if (kind == "link" && WriteFileBytes(outside, planted))
                 QFile::link(outside, entry);
             struct stat st {};
             plantedInode = ::lstat(name.constData(), &st) == 0 ? st.st_ino : 0;

@@ -4,6 +4,7 @@
 // in the program folder.
 #include "DeadAddress.h"
 #include "FUpdater.h"
+#include "FileContents.h"
 #include "LoopbackHttpServer.h"
 #include "WaitBounds.h"
 #include "logic/update/CheckProgramUpdate.h"
@@ -20,6 +21,7 @@
 #include <memory>
 
 using namespace wavelux;
+using wavelux::test::FileBytes;
 using wavelux::test::DeadLoopbackAddress;
 using wavelux::test::LoopbackHttpServer;
 using wavelux::test::ScriptedResponse;
@@ -38,11 +40,6 @@ constexpr qsizetype TrailerSize = 13 + 1 + 19 + 64;
 // at most).
 constexpr int UpdaterRunMs = 40'000 + bound::kProcessMs;
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool Run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr) {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -58,7 +55,7 @@ bool Run(const QString& program, const QStringList& arguments, QByteArray* outpu
 QMap<QString, QByteArray> Contents(const QString& folder) {
     QMap<QString, QByteArray> files;
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        files.insert(name, ReadAll(folder + '/' + name));
+        files.insert(name, FileBytes(folder + '/' + name));
     return files;
 }
 
@@ -133,7 +130,7 @@ class TestUpdaterEndToEnd : public QObject {
         file.close();
         if (!Run(WAVELUX_BIN_DIR "/wxsign", {"sign", path("secret.key"), tag, path("signed")}))
             return {};
-        return ReadAll(path("signed"));
+        return FileBytes(path("signed"));
     }
 
     std::unique_ptr<QProcess> startUpdater(const QStringList& arguments) {
@@ -173,12 +170,12 @@ private slots:
         QVERIFY(QDir().mkpath(path("install")));
         QVERIFY(QFile::copy(WAVELUX_BIN_DIR "/WAVELUX", playerFile()));
         QVERIFY(QFile::copy(WAVELUX_BIN_DIR "/Updater", path("install/Updater")));
-        oldPlayer = ReadAll(playerFile());
+        oldPlayer = FileBytes(playerFile());
         QVERIFY(!oldPlayer.isEmpty());
 
         QVERIFY(Run(WAVELUX_BIN_DIR "/wxsign", {"keygen", path("public.key"), path("secret.key")}));
         QCOMPARE(QFile::permissions(path("secret.key")) & 0x0077, QFileDevice::Permissions());
-        publicKey = QString::fromLatin1(ReadAll(path("public.key")).trimmed());
+        publicKey = QString::fromLatin1(FileBytes(path("public.key")).trimmed());
         newBuild = signedBuild(oldPlayer, NewTag);
         QCOMPARE(newBuild.size(), oldPlayer.size() + TrailerSize);
         QByteArray shown;
@@ -213,7 +210,7 @@ private slots:
                 player->waitForFinished(bound::kProcessMs));
         QCOMPARE(player->exitCode(), 0);
 
-        QCOMPARE(ReadAll(playerFile()), newBuild);
+        QCOMPARE(FileBytes(playerFile()), newBuild);
         QCOMPARE(QFile::permissions(playerFile()), oldPermissions);
         QCOMPARE(Leftovers(path("install")), QStringList());
         // The new player runs and owns the single-instance marker.
@@ -245,7 +242,7 @@ private slots:
                 qunsetenv(name.toLocal8Bit().constData());
         QCOMPARE(outcome, UpdateCheckOutcome::UpdaterStarted);
 
-        QTRY_VERIFY_WITH_TIMEOUT(ReadAll(playerFile()) == newBuild, UpdaterRunMs);
+        QTRY_VERIFY_WITH_TIMEOUT(FileBytes(playerFile()) == newBuild, UpdaterRunMs);
         QTRY_VERIFY_WITH_TIMEOUT(player->state() == QProcess::NotRunning, bound::kProcessMs);
         QVERIFY(playerAnswers());
         QVERIFY(lockHeld());
@@ -298,7 +295,7 @@ private slots:
         QCOMPARE(Leftovers(path("install")), QStringList());
         QCOMPARE(player->state(), QProcess::Running);
         QVERIFY(playerAnswers());
-        QCOMPARE(ReadAll(playerFile()), oldPlayer);
+        QCOMPARE(FileBytes(playerFile()), oldPlayer);
         QVERIFY(QFile::permissions(playerFile()) & QFileDevice::ExeOwner);
         quitPlayerAndWait();
         QVERIFY(player->state() == QProcess::NotRunning ||
@@ -347,14 +344,14 @@ private slots:
         QVERIFY(first->waitForFinished(UpdaterRunMs));
         const QString output = QString::fromUtf8(first->readAllStandardOutput());
         QVERIFY2(!output.contains("message:"), qPrintable(output));
-        QCOMPARE(ReadAll(playerFile()), newBuild);
+        QCOMPARE(FileBytes(playerFile()), newBuild);
         QCOMPARE(Leftovers(path("install")), QStringList());
         QVERIFY(playerAnswers());
 
         // Once the first has ended, the next one runs, and refuses the host's bytes.
         const QString refused = runUpdater({"en"});
         QVERIFY2(refused.contains("message: " + ServerDownEn + "\n"), qPrintable(refused));
-        QCOMPARE(ReadAll(playerFile()), newBuild);
+        QCOMPARE(FileBytes(playerFile()), newBuild);
         QVERIFY(!QFile::exists(path("taken")));
         QVERIFY(playerAnswers());
         quitPlayerAndWait();
@@ -403,7 +400,7 @@ private slots:
 
         const QString output = runUpdater({"en"});
         QCOMPARE(output.contains("message: " + ServerDownEn + "\n"), !installed);
-        QCOMPARE(ReadAll(playerFile()), installed ? build : oldPlayer);
+        QCOMPARE(FileBytes(playerFile()), installed ? build : oldPlayer);
         QVERIFY(QFile::permissions(playerFile()) & QFileDevice::ExeOwner);
         if (installed)
             QVERIFY(player->state() == QProcess::NotRunning ||
@@ -426,7 +423,7 @@ private slots:
             server.setBody(UpdatePath, signedBuild(oldPlayer, tag));
             const QString output = runUpdater({"en"});
             QVERIFY2(output.contains("message: " + ServerDownEn + "\n"), qPrintable(tag));
-            QCOMPARE(ReadAll(playerFile()), newBuild);
+            QCOMPARE(FileBytes(playerFile()), newBuild);
         }
         if (lockHeld())
             quitPlayerAndWait();
@@ -450,7 +447,7 @@ private slots:
         QVERIFY(updater->waitForFinished(UpdaterRunMs));
         output += QString::fromUtf8(updater->readAllStandardOutput());
         QVERIFY2(output.contains("message: " + ServerDownEn + "\n"), qPrintable(output));
-        QCOMPARE(ReadAll(playerFile()), oldPlayer);
+        QCOMPARE(FileBytes(playerFile()), oldPlayer);
         QVERIFY(player->state() == QProcess::NotRunning ||
                 player->waitForFinished(bound::kProcessMs));
         // The old program, started again.
@@ -479,7 +476,7 @@ private slots:
         QVERIFY(player->state() == QProcess::NotRunning ||
                 player->waitForFinished(bound::kProcessMs));
         // The old program is back, whole, and runs again.
-        QCOMPARE(ReadAll(playerFile()), oldPlayer);
+        QCOMPARE(FileBytes(playerFile()), oldPlayer);
         QCOMPARE(QFile::permissions(playerFile()), oldPermissions);
         QCOMPARE(Leftovers(path("install")), QStringList());
         QVERIFY(playerAnswers());
@@ -509,7 +506,7 @@ private slots:
         server.setBody(UpdatePath, newBuild);
         const QString output = runUpdater({"en"});
         QVERIFY2(!output.contains("message:"), qPrintable(output));
-        QCOMPARE(ReadAll(playerFile()), newBuild);
+        QCOMPARE(FileBytes(playerFile()), newBuild);
         QCOMPARE(Leftovers(path("install")), QStringList());
         QVERIFY(playerAnswers());
         quitPlayerAndWait();

@@ -2,6 +2,7 @@
 // the buttons before and during a download from a loopback server into a
 // folder of the test's own.
 #include "FUpdater.h"
+#include "FileContents.h"
 #include "LoopbackHttpServer.h"
 #include "SignatureTrailer.h"
 #include "UpdaterAutomation.h"
@@ -19,6 +20,8 @@
 #include <sodium.h>
 
 using namespace wavelux;
+using wavelux::test::FileBytes;
+using wavelux::test::WriteFileBytes;
 using wavelux::test::LoopbackHttpServer;
 using wavelux::test::ScriptedResponse;
 namespace bound = wavelux::test::bound;
@@ -26,16 +29,6 @@ namespace bound = wavelux::test::bound;
 namespace {
 
 constexpr char UpdatePath[] = "/player/player_win/update/WAVELUX.exe";
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // The download files and kept programs in `folder`.
 QStringList Leftovers(const QString& folder) {
@@ -230,7 +223,7 @@ private slots:
         script.bytesPerSecond = 40000; // ten seconds in all
         server.setResponse(UpdatePath, script);
         QTemporaryDir dir;
-        QVERIFY(WriteAll(dir.filePath("WAVELUX"), "old player"));
+        QVERIFY(WriteFileBytes(dir.filePath("WAVELUX"), "old player"));
         TUpdate window({"en"}, Place(dir, server.baseUrl()));
         window.show();
         QSignalSpy end(&window, &TUpdate::EndRequested);
@@ -243,7 +236,7 @@ private slots:
         QVERIFY(window.UpdateCancelled);
         QVERIFY(end.count() >= 1);
         QCOMPARE(window.ShownMessage(), QString());
-        QCOMPARE(ReadAll(dir.filePath("WAVELUX")), QByteArray("old player"));
+        QCOMPARE(FileBytes(dir.filePath("WAVELUX")), QByteArray("old player"));
         // What was downloaded went with the cancel.
         QCOMPARE(Leftovers(dir.path()), QStringList());
     }
@@ -261,7 +254,7 @@ private slots:
         script.stallMs = 1500;
         server.setResponse(UpdatePath, script);
         const QString player = dir.filePath("WAVELUX");
-        QVERIFY(WriteAll(player, "old player"));
+        QVERIFY(WriteFileBytes(player, "old player"));
         QVERIFY(QFile::setPermissions(player, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                   QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                                   QFileDevice::ExeGroup));
@@ -274,7 +267,7 @@ private slots:
         QVERIFY(!window.UpdateCancelled);
         QCOMPARE(window.ShownMessage(), QString());
         QCOMPARE(end.count(), 1);
-        QCOMPARE(ReadAll(player), build);
+        QCOMPARE(FileBytes(player), build);
         QCOMPARE(QFile::permissions(player), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                  QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                                  QFileDevice::ExeGroup | QFileDevice::ReadUser |
@@ -349,7 +342,7 @@ private slots:
             place.limits.maxBodyBytes = build.size() - 1;
         const QString player = dir.filePath("WAVELUX");
         const QByteArray installed = fault == "installed" ? build : QByteArray("old player");
-        QVERIFY(WriteAll(player, installed));
+        QVERIFY(WriteFileBytes(player, installed));
         TUpdate window({"en"}, place);
         window.show();
         QSignalSpy end(&window, &TUpdate::EndRequested);
@@ -360,14 +353,14 @@ private slots:
         QCOMPARE(window.ShownMessage(), "The server is temporarily unavailable, try later");
         QVERIFY(window.UpdateCancelled);
         QCOMPARE(end.count(), 1);
-        QCOMPARE(ReadAll(player), installed);
+        QCOMPARE(FileBytes(player), installed);
         // What was received is never made a program, and does not stay.
         QCOMPARE(Leftovers(dir.path()), QStringList());
     }
 
     void unwritableFolderSaysSo() {
         QTemporaryDir dir;
-        QVERIFY(WriteAll(dir.filePath("folder"), "a file")); // nothing can be created in it
+        QVERIFY(WriteFileBytes(dir.filePath("folder"), "a file")); // nothing can be created in it
         LoopbackHttpServer server;
         UpdaterPlace place = Place(dir, server.baseUrl());
         place.programFolder = dir.filePath("folder");
@@ -387,16 +380,16 @@ private slots:
         QTemporaryDir dir;
         const QStringList stale = {"WAVELUX.tmp", "WAVELUX.tmp.a1B2c3", "WAVELUX.old"};
         for (const QString& name : stale)
-            QVERIFY(WriteAll(dir.filePath(name), "stale"));
+            QVERIFY(WriteFileBytes(dir.filePath(name), "stale"));
         QVERIFY(QFile::link(dir.filePath("nowhere"), dir.filePath("WAVELUX.tmp.link")));
         const QStringList kept = {"WAVELUX.tmpfile", "wavelux.tmp.x", "notes.txt"};
         for (const QString& name : kept)
-            QVERIFY(WriteAll(dir.filePath(name), "kept"));
+            QVERIFY(WriteFileBytes(dir.filePath(name), "kept"));
         QVERIFY(QDir(dir.path()).mkdir("WAVELUX.tmp.folder"));
         const QByteArray build = SignedBuild("#!/bin/sh\nexit 0\n");
         LoopbackHttpServer server;
         server.setBody(UpdatePath, build);
-        QVERIFY(WriteAll(dir.filePath("WAVELUX"), "old player"));
+        QVERIFY(WriteFileBytes(dir.filePath("WAVELUX"), "old player"));
         QVERIFY(QFile::setPermissions(dir.filePath("WAVELUX"), QFileDevice::ReadOwner |
                                                                    QFileDevice::WriteOwner |
                                                                    QFileDevice::ExeOwner));
@@ -404,11 +397,11 @@ private slots:
         window.show();
         window.Closeandter->click();
         QCOMPARE(window.ShownMessage(), QString());
-        QCOMPARE(ReadAll(dir.filePath("WAVELUX")), build);
+        QCOMPARE(FileBytes(dir.filePath("WAVELUX")), build);
         QCOMPARE(Leftovers(dir.path()), QStringList{"WAVELUX.tmpfile"});
         QVERIFY(!QFileInfo(dir.filePath("WAVELUX.tmp.link")).isSymLink());
         for (const QString& name : kept)
-            QCOMPARE(ReadAll(dir.filePath(name)), QByteArray("kept"));
+            QCOMPARE(FileBytes(dir.filePath(name)), QByteArray("kept"));
         QVERIFY(QFileInfo(dir.filePath("WAVELUX.tmp.folder")).isDir());
     }
 };
