@@ -1,5 +1,7 @@
 #include "audio/EncoderProcess.h"
 
+#include <utility>
+
 namespace wavelux {
 
 namespace {
@@ -40,19 +42,22 @@ std::vector<std::uint8_t> EncoderProcess::wavHeader(int channels, int rate) {
     return h;
 }
 
-std::unique_ptr<EncoderProcess> EncoderProcess::start(const std::vector<std::string>& argv) {
+std::unique_ptr<EncoderProcess> EncoderProcess::start(const std::vector<std::string>& argv,
+                                                      std::function<void()> queueFull) {
     // The arguments (the title tag among them) are UTF-8 text: the encoder reads
     // them under a UTF-8 locale, whatever the player's own locale is.
     auto child = ChildProcess::start(argv, {"LC_ALL=C.UTF-8"});
     if (!child)
         return nullptr;
-    std::unique_ptr<EncoderProcess> encoder(new EncoderProcess(std::move(*child)));
+    std::unique_ptr<EncoderProcess> encoder(
+        new EncoderProcess(std::move(*child), std::move(queueFull)));
     encoder->writer_ = std::thread([e = encoder.get()] { e->writerLoop(); });
     return encoder;
 }
 
-EncoderProcess::EncoderProcess(ChildProcess child)
-    : child_(std::move(child)) {}
+EncoderProcess::EncoderProcess(ChildProcess child, std::function<void()> queueFull)
+    : child_(std::move(child))
+    , queueFull_(std::move(queueFull)) {}
 
 EncoderProcess::~EncoderProcess() {
     stop();
@@ -63,20 +68,37 @@ void EncoderProcess::feed(const float* interleaved, std::size_t frames, int chan
         return;
     Chunk chunk{std::vector<float>(interleaved, interleaved + frames * std::size_t(channels)),
                 channels, rate};
-    const std::size_t bytes = chunk.samples.size() * sizeof(float);
-    std::lock_guard lock(mutex_);
-    if (ending_ || queued_ + bytes > kMaxQueued)
-        return;
-    queued_ += bytes;
-    queue_.push_back(std::move(chunk));
-    changed_.notify_one();
+    const std::size_t bytes = pcmBytes(chunk);
+    {
+        std::lock_guard lock(mutex_);
+        if (ending_)
+            return;
+        if (queued_ + bytes <= kMaxQueued) {
+            queued_ += bytes;
+            queue_.push_back(std::move(chunk));
+            changed_.notify_one();
+            return;
+        }
+        if (std::exchange(dropped_, true))
+            return;
+    }
+    if (queueFull_)
+        queueFull_();
 }
 
 void EncoderProcess::stop() {
+    bool taking = true;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         ending_ = true;
         changed_.notify_one();
+        taking = writerEnded_.wait_for(lock, kFinishGrace, [&] { return !writing_; });
+    }
+    if (!taking) {
+        // It took not even what was queued within the grace: a write that waits
+        // for it would wait for good.
+        std::lock_guard child(childMutex_);
+        child_.kill();
     }
     if (writer_.joinable())
         writer_.join();
@@ -100,25 +122,34 @@ void EncoderProcess::writerLoop() {
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] { return ending_ || !queue_.empty(); });
-            if (queue_.empty())
-                return; // ending, and everything written
+            if (queue_.empty()) {
+                // Ending, and everything written.
+                writing_ = false;
+                writerEnded_.notify_all();
+                return;
+            }
             chunk = std::move(queue_.front());
             queue_.pop_front();
-            queued_ -= chunk.samples.size() * sizeof(float);
+            queued_ -= pcmBytes(chunk);
         }
-        if (!write(chunk)) {
-            {
-                std::lock_guard lock(mutex_);
-                queue_.clear();
-                queued_ = 0;
-                ending_ = true;
-            }
-            // It took no more: it has ended or is ending. Reaped now, not at stop().
-            child_.finish(kFinishGrace);
-            ended_ = true;
-            return;
-        }
+        if (!write(chunk))
+            break;
     }
+    {
+        std::lock_guard lock(mutex_);
+        queue_.clear();
+        queued_ = 0;
+        ending_ = true;
+    }
+    // It took no more: it has ended or is ending. Reaped now, not at stop().
+    {
+        std::lock_guard child(childMutex_);
+        child_.finish(kFinishGrace);
+    }
+    ended_ = true;
+    std::lock_guard lock(mutex_);
+    writing_ = false;
+    writerEnded_.notify_all();
 }
 
 } // namespace wavelux
