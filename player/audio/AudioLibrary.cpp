@@ -426,16 +426,29 @@ bool AudioLibrary::ChannelRemoveFX(AudioHandle channel, AudioHandle fx) {
 }
 
 AudioHandle AudioLibrary::EncodeStart(AudioHandle channel, const std::vector<std::string>& argv,
-                                      std::uint32_t) {
+                                      std::uint32_t, EncodeDropCallback dropped) {
     const auto s = stream(channel);
     if (!s)
         return fail(AudioError::Handle, AudioHandle{0});
     const AudioHandle encoder = nextHandle();
-    if (!s->startEncoder(encoder, argv))
+    std::function<void()> queueFull;
+    if (dropped)
+        queueFull = [this, encoder, dropped = std::move(dropped)] {
+            callbacks_->post([encoder, dropped] { dropped(encoder); });
+        };
+    if (!s->startEncoder(encoder, argv, std::move(queueFull)))
         return fail(AudioError::FileOpen, AudioHandle{0});
-    std::lock_guard lock(mutex_);
-    encoders_[encoder] = channel;
-    return succeed(encoder);
+    {
+        // Only for a stream still held: one freed meanwhile has had its
+        // handles erased, and its shutdown may have come before this encoder.
+        std::lock_guard lock(mutex_);
+        if (const auto it = streams_.find(channel); it != streams_.end() && it->second == s) {
+            encoders_[encoder] = channel;
+            return succeed(encoder);
+        }
+    }
+    s->stopEncoders(encoder);
+    return fail(AudioError::Handle, AudioHandle{0});
 }
 
 bool AudioLibrary::EncodeStop(AudioHandle handle) {
@@ -474,6 +487,11 @@ ActiveState AudioLibrary::EncodeIsActive(AudioHandle encoder) {
     if (!ended)
         return fail(AudioError::Handle, ActiveState::Stopped);
     return succeed(*ended ? ActiveState::Stopped : ActiveState::Playing);
+}
+
+std::size_t AudioLibrary::EncodeCount() const {
+    std::lock_guard lock(mutex_);
+    return encoders_.size();
 }
 
 } // namespace wavelux

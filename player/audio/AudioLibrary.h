@@ -82,13 +82,18 @@ public:
 
     // argv[0] names the program (looked up in the running program's folder, then PATH);
     // it gets a WAV header and 16-bit PCM of the stream before the volume on its input.
+    // Sound that the program takes slower than it plays is queued within a bound;
+    // `dropped` hears of the first sound lost beyond it, on the callback thread. Fails
+    // (Handle) when the stream is freed while the program starts.
     AudioHandle EncodeStart(AudioHandle channel, const std::vector<std::string>& argv,
-                            std::uint32_t flags);
+                            std::uint32_t flags, EncodeDropCallback dropped = {});
     bool EncodeStop(AudioHandle channelOrEncoder); // closes the input and waits for the program
     // Playing while the encoder takes the sound; Stopped once it has ended by
     // itself (it could no longer write its file, or was killed: it is reaped
     // by then) or was stopped, and for an unknown handle.
     ActiveState EncodeIsActive(AudioHandle encoder);
+    // How many encoder handles the library holds: each is of a stream it holds.
+    std::size_t EncodeCount() const;
 
 private:
     // The stream an effect is on, 0 for none.

@@ -186,15 +186,26 @@ std::string AudioStream::headers() const {
     return headers_ ? headers_->raw : std::string();
 }
 
-bool AudioStream::startEncoder(AudioHandle handle, const std::vector<std::string>& argv) {
+bool AudioStream::startEncoder(AudioHandle handle, const std::vector<std::string>& argv,
+                               std::function<void()> queueFull) {
     if (closed_ || ended_)
         return false;
-    auto encoder = EncoderProcess::start(argv);
+    // Started outside the lock, which the streaming thread feeds under.
+    auto encoder = EncoderProcess::start(argv, std::move(queueFull));
     if (!encoder)
         return false;
-    std::lock_guard lock(encoderMutex_);
-    encoders_.emplace_back(handle, std::move(encoder));
-    return true;
+    {
+        // The test and the append under the lock that shutdown() stops the
+        // encoders under: an encoder is either added before that and stopped by
+        // it, or refused.
+        std::lock_guard lock(encoderMutex_);
+        if (!closed_ && !ended_) {
+            encoders_.emplace_back(handle, std::move(encoder));
+            return true;
+        }
+    }
+    encoder->stop();
+    return false;
 }
 
 bool AudioStream::stopEncoders(std::optional<AudioHandle> only) {

@@ -67,7 +67,10 @@ public:
 
     DspStage& dsp() { return dsp_; }
 
-    bool startEncoder(AudioHandle handle, const std::vector<std::string>& argv);
+    // Refused once the stream is shut down or has ended. `queueFull` as for
+    // EncoderProcess::start().
+    bool startEncoder(AudioHandle handle, const std::vector<std::string>& argv,
+                      std::function<void()> queueFull = {});
     bool stopEncoders(std::optional<AudioHandle> only = std::nullopt);
     // None when no encoder of that handle runs on this stream; else whether
     // it has ended by itself.

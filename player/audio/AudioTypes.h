@@ -109,5 +109,7 @@ inline constexpr std::uint32_t kEncodeAutofree =
 using DownloadCallback = std::function<void(const void* buffer, std::uint32_t length)>;
 // Called for each sync event; `data` is 0 for metadata.
 using SyncCallback = std::function<void(AudioHandle sync, AudioHandle channel, std::uint32_t data)>;
+// Called once for an encoder, the first time its queue is full and sound is lost.
+using EncodeDropCallback = std::function<void(AudioHandle encoder)>;
 
 } // namespace wavelux

@@ -117,6 +117,9 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
     posix_spawn_file_actions_adddup2(&actions, theirs.get(), STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Nothing else of ours: not the stream's connection, nor any descriptor a
+    // library opened without close-on-exec.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     std::vector<char*> args = Pointers(argv);
     const std::vector<std::string> env = Environment(environment);
     std::vector<char*> envp = Pointers(env);
@@ -146,6 +149,11 @@ bool ChildProcess::write(const void* data, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
     return size == 0;
+}
+
+void ChildProcess::kill() {
+    if (pid_ > 0)
+        ::kill(pid_, SIGKILL);
 }
 
 int ChildProcess::finish(std::chrono::milliseconds grace) {

@@ -11,9 +11,10 @@
 namespace wavelux {
 
 // A program started with an argument vector (never through a shell), its
-// standard input connected to us, its output discarded. The destructor closes
-// the input and waits; a child that does not end in time is killed.
-// Used by one thread at a time.
+// standard input connected to us, its output discarded, and no other
+// descriptor of ours. The destructor closes the input and waits; a child that
+// does not end in time is killed. Used by one thread at a time, but for kill(),
+// which may come from another thread while write() blocks.
 class ChildProcess {
 public:
     ChildProcess() = default;
@@ -32,6 +33,8 @@ public:
     bool write(const void* data, std::size_t size);
     // Closes the input and waits up to `grace` before killing. Returns the exit status or -1.
     int finish(std::chrono::milliseconds grace);
+    // Ends the child at once; a write() that waits for it returns false. Not beside finish().
+    void kill();
 
     bool running() const { return pid_ > 0; }
 

@@ -1,6 +1,7 @@
 #include "audio/EncoderProcess.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace wavelux {
 
@@ -26,6 +27,14 @@ SoundFormat FileFormatFor(const SoundFormat& first) {
     return {first.rate, std::min(first.channels, 2), 0};
 }
 
+// What the encoder is sent of `frames` frames of `format`: 16-bit samples in
+// the file's format.
+std::size_t PcmBytes(std::size_t frames, const SoundFormat& format, const SoundFormat& file) {
+    const std::size_t fileFrames =
+        (frames * std::size_t(file.rate) + std::size_t(format.rate) - 1) / std::size_t(format.rate);
+    return fileFrames * std::size_t(file.channels) * sizeof(std::int16_t);
+}
+
 } // namespace
 
 std::vector<std::uint8_t> EncoderProcess::wavHeader(int channels, int rate) {
@@ -47,19 +56,22 @@ std::vector<std::uint8_t> EncoderProcess::wavHeader(int channels, int rate) {
     return h;
 }
 
-std::unique_ptr<EncoderProcess> EncoderProcess::start(const std::vector<std::string>& argv) {
+std::unique_ptr<EncoderProcess> EncoderProcess::start(const std::vector<std::string>& argv,
+                                                      std::function<void()> queueFull) {
     // The arguments (the title tag among them) are UTF-8 text: the encoder reads
     // them under a UTF-8 locale, whatever the player's own locale is.
     auto child = ChildProcess::start(argv, {"LC_ALL=C.UTF-8"});
     if (!child)
         return nullptr;
-    std::unique_ptr<EncoderProcess> encoder(new EncoderProcess(std::move(*child)));
+    std::unique_ptr<EncoderProcess> encoder(
+        new EncoderProcess(std::move(*child), std::move(queueFull)));
     encoder->writer_ = std::thread([e = encoder.get()] { e->writerLoop(); });
     return encoder;
 }
 
-EncoderProcess::EncoderProcess(ChildProcess child)
-    : child_(std::move(child)) {}
+EncoderProcess::EncoderProcess(ChildProcess child, std::function<void()> queueFull)
+    : child_(std::move(child))
+    , queueFull_(std::move(queueFull)) {}
 
 EncoderProcess::~EncoderProcess() {
     stop();
@@ -71,20 +83,39 @@ void EncoderProcess::feed(const float* interleaved, std::size_t frames, const So
     Chunk chunk{
         std::vector<float>(interleaved, interleaved + frames * std::size_t(format.channels)),
         format};
-    const std::size_t bytes = chunk.samples.size() * sizeof(float);
-    std::lock_guard lock(mutex_);
-    if (ending_ || queued_ + bytes > kMaxQueued)
-        return;
-    queued_ += bytes;
-    queue_.push_back(std::move(chunk));
-    changed_.notify_one();
+    {
+        std::lock_guard lock(mutex_);
+        if (ending_)
+            return;
+        if (!fileFormat_)
+            fileFormat_ = FileFormatFor(format);
+        chunk.pcmBytes = PcmBytes(frames, format, *fileFormat_);
+        if (queued_ + chunk.pcmBytes <= kMaxQueued) {
+            queued_ += chunk.pcmBytes;
+            queue_.push_back(std::move(chunk));
+            changed_.notify_one();
+            return;
+        }
+        if (std::exchange(dropped_, true))
+            return;
+    }
+    if (queueFull_)
+        queueFull_();
 }
 
 void EncoderProcess::stop() {
+    bool taking = true;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         ending_ = true;
         changed_.notify_one();
+        taking = writerEnded_.wait_for(lock, kFinishGrace, [&] { return !writing_; });
+    }
+    if (!taking) {
+        // It took not even what was queued within the grace: a write that waits
+        // for it would wait for good.
+        std::lock_guard child(childMutex_);
+        child_.kill();
     }
     if (writer_.joinable())
         writer_.join();
@@ -121,10 +152,10 @@ void EncoderProcess::writerLoop() {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] { return ending_ || !queue_.empty(); });
             if (queue_.empty())
-                break; // ending, and everything queued written
+                break;
             chunk = std::move(queue_.front());
             queue_.pop_front();
-            queued_ -= chunk.samples.size() * sizeof(float);
+            queued_ -= chunk.pcmBytes;
         }
         if (!write(chunk)) {
             {
@@ -134,12 +165,22 @@ void EncoderProcess::writerLoop() {
                 ending_ = true;
             }
             // It took no more: it has ended or is ending. Reaped now, not at stop().
-            child_.finish(kFinishGrace);
+            {
+                std::lock_guard child(childMutex_);
+                child_.finish(kFinishGrace);
+            }
             ended_ = true;
+            std::lock_guard lock(mutex_);
+            writing_ = false;
+            writerEnded_.notify_all();
             return;
         }
     }
+    // Ending, and everything queued written.
     writeRest();
+    std::lock_guard lock(mutex_);
+    writing_ = false;
+    writerEnded_.notify_all();
 }
 
 } // namespace wavelux

@@ -34,12 +34,36 @@ double ProcFigureKiB(const char* path, const QByteArray& name) {
     return -1;
 }
 
-QStringList DescriptorTargets() {
+QStringList DescriptorTargets(qint64 pid) {
+    const QDir fds(pid > 0 ? QStringLiteral("/proc/%1/fd").arg(pid)
+                           : QStringLiteral("/proc/self/fd"));
+    QStringList numbers = fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    std::sort(numbers.begin(), numbers.end(),
+              [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
     QStringList targets;
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+    for (const QString& fd : numbers)
         targets << fd + " " + QString::fromLocal8Bit(ReadLink(fds.filePath(fd)));
     return targets;
+}
+
+QList<ChildOfOurs> ChildrenOfOurs() {
+    QList<ChildOfOurs> children;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!pid.front().isDigit() || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('(');
+        const qsizetype close = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (open < 0 || close < open || fields.size() < 2 || fields[1].toLongLong() != ::getpid())
+            continue;
+        children.append({pid.toLongLong(),
+                         QString::fromLocal8Bit(line.mid(open + 1, close - open - 1)),
+                         fields[0].isEmpty() ? char(0) : fields[0][0]});
+    }
+    return children;
 }
 
 long long CpuTicks(const QString& statPath) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +15,17 @@ struct ProcessResources {
 };
 
 ProcessResources CurrentResources();
-// What each open descriptor refers to ("socket:[123]", a path ...), for reports.
-QStringList DescriptorTargets();
+// What each open descriptor of a process (0: this one) refers to, in the order
+// of their numbers: "3 socket:[123]", "4 /a/path" ...
+QStringList DescriptorTargets(qint64 pid = 0);
+
+// A process that this one started, as the kernel shows it now.
+struct ChildOfOurs {
+    qint64 pid = -1;
+    QString name;   // the command name: the program's, once it has run one
+    char state = 0; // 'Z': ended and never waited for
+};
+QList<ChildOfOurs> ChildrenOfOurs();
 // The name of each of this process's threads, the main thread's first. A
 // thread keeps the program's name unless it was given one of its own.
 QStringList ThreadNames();

@@ -31,6 +31,12 @@ QString RecordingFolder() {
     return Forms::Config ? Forms::Config->lPath->text() : QString();
 }
 
+// The encoder took the sound slower than it played, and some found no room.
+void ReportLostSound(const QString& path) {
+    LogError(QStringLiteral("запись"),
+             QStringLiteral("the encoder falls behind, sound is lost: %1").arg(path));
+}
+
 } // namespace
 
 void TMain::ConnectRecording() {
@@ -128,7 +134,13 @@ void TMain::StartEncoder(const QString& name) {
     const std::optional<RecordingFile> file = ReserveRecordingFile(RecordingFolder(), name);
     const AudioHandle stream = engine_->StreamHandle();
     const AudioHandle encoder =
-        file ? engine_->Audio().EncodeStart(stream, EncoderArguments(*file), kEncodeAutofree) : 0;
+        file ? engine_->Audio().EncodeStart(stream, EncoderArguments(*file), kEncodeAutofree,
+                                            [this, path = file->path](AudioHandle) {
+                                                QMetaObject::invokeMethod(
+                                                    this, [path] { ReportLostSound(path); },
+                                                    Qt::QueuedConnection);
+                                            })
+             : 0;
     if (encoder != 0) {
         recordingStream_ = stream;
         recordingEncoder_ = encoder;

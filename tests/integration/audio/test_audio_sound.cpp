@@ -1,18 +1,22 @@
 // What the audio layer outputs, written by a real WAV sink and measured: volume,
 // the equaliser, pause and resume, and the MP3 that the encoder writes, also
-// when the stream changes its format: 5.1 and 7.1 mixed down by speaker, and
-// nothing lost at the changes.
+// when the stream changes its format: 5.1 and 7.1 mixed down by speaker,
+// nothing lost at the changes, and encoders started as their stream goes.
 #include "AudioTestConfig.h"
 #include "IcyServer.h"
+#include "ProcessResources.h"
 #include "WaitBounds.h"
 #include "WavReader.h"
 #include "audio/AudioLibrary.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <optional>
+#include <thread>
 
 using namespace wavelux;
 using namespace wavelux::test;
@@ -152,6 +156,8 @@ private slots:
     void encoderDownMixesByPosition();
     void encoderLosesNoSampleAtFormatChanges_data();
     void encoderLosesNoSampleAtFormatChanges();
+    void encoderStartedAsItsStreamGoes_data();
+    void encoderStartedAsItsStreamGoes();
 
 private:
     QTemporaryDir dir_;
@@ -406,6 +412,68 @@ void TestAudioSound::encoderLosesNoSampleAtFormatChanges() {
     QVERIFY2(*atOpening < 0.1, qPrintable(QString::number(*atOpening)));
     QVERIFY2(std::abs(*missing - *atOpening) < 0.020,
              qPrintable(QStringLiteral("%1 s lost at the changes").arg(*missing - *atOpening)));
+}
+
+void TestAudioSound::encoderStartedAsItsStreamGoes_data() {
+    QTest::addColumn<QString>("end");
+    QTest::newRow("StreamFree") << "StreamFree";
+    QTest::newRow("the stream ends") << "ends";
+    QTest::newRow("Free") << "Free";
+}
+
+// Encoders started one after another while their stream goes: each is either
+// refused or ended with its stream, and the library keeps no handle of one.
+void TestAudioSound::encoderStartedAsItsStreamGoes() {
+    QFETCH(QString, end);
+    qputenv("WAVELUX_AUDIO_SINK", "fakesink"); // as fast as it decodes
+    // A start is in progress while its child starts, a short moment: many rounds.
+    for (int round = 0; round < 10; ++round) {
+        AudioLibrary audio;
+        QVERIFY(audio.Init(-1, 44100, 0));
+        const AudioHandle stream = audio.StreamCreateURL(server_->url("/tone").toStdString(), 0,
+                                                         kStreamBlock | kStreamAutofree, nullptr);
+        QVERIFY(stream);
+        std::vector<AudioHandle> started;
+        std::atomic<bool> oneStarted{false};
+        std::thread starter([&] {
+            // Until the library no longer knows the stream; `cat` takes the sound.
+            QDeadlineTimer deadline(bound::kOpeningMs);
+            while (!deadline.hasExpired()) {
+                if (const AudioHandle encoder =
+                        audio.EncodeStart(stream, {"cat"}, kEncodeAutofree)) {
+                    started.push_back(encoder);
+                    oneStarted = true;
+                } else if (AudioLibrary::ErrorGetCode() == AudioError::Handle) {
+                    break;
+                }
+            }
+        });
+        const bool running = QTest::qWaitFor([&] { return oneStarted.load(); }, bound::kProcessMs);
+        if (end == "StreamFree")
+            audio.StreamFree(stream);
+        else if (end == "Free")
+            audio.Free();
+        else
+            audio.ChannelPlay(stream); // to its end, where the library frees it
+        starter.join();
+        QVERIFY(running);
+        for (const AudioHandle encoder : started)
+            QCOMPARE(audio.EncodeIsActive(encoder), ActiveState::Stopped);
+        QCOMPARE(audio.EncodeCount(), std::size_t{0});
+        // A stream that ended is freed on the library's callback thread: its
+        // encoders end there.
+        QStringList left;
+        const bool gone = QTest::qWaitFor(
+            [&] {
+                left.clear();
+                for (const ChildOfOurs& child : ChildrenOfOurs())
+                    if (child.name == "cat")
+                        left << QString::number(child.pid) + " " + child.state;
+                return left.isEmpty();
+            },
+            bound::kProcessMs);
+        QVERIFY2(gone, qPrintable(left.join(", ")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAudioSound)

@@ -1,14 +1,16 @@
 // Recording a loopback ICY stream through lame with the real main window: a
 // whole-stream file, one file per track at title changes, free names beside
 // existing files, files that end cleanly at pause, stop and exit, a stream that
-// changes its format, stations of more channels than the encoder takes, and
+// changes its format, stations of more channels than the encoder takes,
 // recordings that can no longer be written (a full disk, a file-size limit, the
-// folder removed).
+// folder removed), an encoder that holds only its own descriptors, and one that
+// takes nothing.
 #include "AudioTestConfig.h"
 #include "ErrorCapture.h"
 #include "IcyServer.h"
 #include "Mp3Frames.h"
 #include "PrivateUser.h"
+#include "ProcessResources.h"
 #include "RealInput.h"
 #include "WaitBounds.h"
 #include "WavReader.h"
@@ -25,17 +27,23 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <condition_variable>
+#include <csignal>
 #include <memory>
+#include <mutex>
 #include <sys/mount.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace wavelux;
@@ -96,17 +104,38 @@ bool StartsWithMpegFrame(const QString& path) {
 // Children of this process that have ended and were never waited for.
 QStringList Zombies() {
     QStringList zombies;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!pid.front().isDigit() || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[1].toLongLong() == ::getpid() && fields[0] == "Z")
-            zombies << QString::fromLatin1(line.left(line.lastIndexOf(')') + 1));
-    }
+    for (const ChildOfOurs& child : ChildrenOfOurs())
+        if (child.state == 'Z')
+            zombies << QStringLiteral("%1 (%2)").arg(child.pid).arg(child.name);
     return zombies;
 }
+
+// The children of this process that run `program`.
+QList<qint64> Running(const QString& program) {
+    QList<qint64> pids;
+    for (const ChildOfOurs& child : ChildrenOfOurs())
+        if (child.name == program && child.state != 'Z')
+            pids << child.pid;
+    return pids;
+}
+
+// A stand-in "lame" first on PATH while it lives: a shell script of `body`.
+struct StandInEncoder {
+    QTemporaryDir folder;
+    QByteArray path = qgetenv("PATH");
+    explicit StandInEncoder(const QByteArray& body) {
+        QFile script(folder.filePath(QStringLiteral("lame")));
+        if (!script.open(QIODevice::WriteOnly))
+            return;
+        script.write("#!/bin/sh\n" + body + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(folder.path()) + ':' + path);
+    }
+    ~StandInEncoder() { qputenv("PATH", path); }
+    StandInEncoder(const StandInEncoder&) = delete;
+    StandInEncoder& operator=(const StandInEncoder&) = delete;
+};
 
 // A tmpfs of `bytes` mounted on `path` while it lives (root only).
 struct SmallDisk {
@@ -130,6 +159,41 @@ WavData Decoded(const QString& mp3, const QString& wav) {
         return {};
     return ReadWav(wav);
 }
+
+// Kills `pid` unless finish() comes within `ms`: a call that would wait for the
+// process for good ends, and the test can tell.
+class Watchdog {
+public:
+    Watchdog(qint64 pid, int ms)
+        : thread_([this, pid, ms] {
+            std::unique_lock lock(mutex_);
+            if (!finished_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return done_; })) {
+                fired_ = true;
+                ::kill(pid_t(pid), SIGKILL);
+            }
+        }) {}
+    ~Watchdog() { finish(); }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+    // Whether it had to kill.
+    bool finish() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        finished_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+        return fired_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    bool done_ = false;
+    bool fired_ = false;
+    std::thread thread_;
+};
 
 } // namespace
 
@@ -189,7 +253,9 @@ private slots:
             {"wide", WithFormat(Sound(QStringLiteral("mp3"), 440, 2), 48000, 2)},
             {"vorbis-7.1", Centred(Sound(QStringLiteral("ogg"), 440, 12, 0.25), 192000, "7.1", 8)},
             {"aac-7.1", Centred(Sound(QStringLiteral("aac"), 440, 12, 0.25), 96000, "7.1", 8)},
-            {"aac-5.1", Centred(Sound(QStringLiteral("aac"), 440, 12, 0.25), 48000, "5.1", 6)}};
+            {"aac-5.1", Centred(Sound(QStringLiteral("aac"), 440, 12, 0.25), 48000, "5.1", 6)},
+            {"eight",
+             WithFormat(Sound(QStringLiteral("aac"), 440, 10), 96000, 8, QStringLiteral("512k"))}};
         QJsonArray everyThreeSeconds;
         for (int track = 0; track < 40; ++track)
             everyThreeSeconds.append(Meta("at_seconds", track * 3,
@@ -210,6 +276,8 @@ private slots:
             {"/vorbis-7.1", Stream("vorbis-7.1", "application/ogg", {{"loop", false}})},
             {"/aac-7.1", Stream("aac-7.1", "audio/aac", {{"loop", false}})},
             {"/aac-5.1", Stream("aac-5.1", "audio/aac", {{"loop", false}})},
+            {"/eight",
+             Stream(QStringLiteral("eight"), QStringLiteral("audio/aac"), {{"icy_br", 512}})},
         };
         server = std::make_unique<IcyServer>(Config(sounds, routes), IcyServerScript());
         QVERIFY(server->ok());
@@ -416,18 +484,11 @@ private slots:
                 QSKIP("a small tmpfs needs root; the file-size limit stands in for it");
         }
         // A file-size limit on the encoder: lame itself, started under `ulimit -f`.
-        QTemporaryDir wrapper;
-        const QByteArray path = qgetenv("PATH");
+        std::optional<StandInEncoder> limited;
         if (cause == "file-size limit") {
             const QString lame = QStandardPaths::findExecutable(QStringLiteral("lame"));
             QVERIFY(!lame.isEmpty());
-            QFile script(wrapper.filePath(QStringLiteral("lame")));
-            QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write("#!/bin/sh\nulimit -f 64\nexec '" + QFile::encodeName(lame) +
-                         "' \"$@\"\n");
-            script.close();
-            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            qputenv("PATH", QFile::encodeName(wrapper.path()) + ':' + path);
+            limited.emplace("ulimit -f 64\nexec '" + QFile::encodeName(lame) + "' \"$@\"");
         }
         Forms::Config->lPath->setText(folder);
         Forms::Config->SliceT->setChecked(perTrack);
@@ -445,7 +506,7 @@ private slots:
             QVERIFY(QDir(folder).removeRecursively());
         }
         const bool ended = QTest::qWaitFor([&] { return !Recording(); }, bound::kOpeningMs);
-        qputenv("PATH", path);
+        limited.reset();
         Forms::Config->lPath->setText(Folder());
         Forms::Config->SliceT->setChecked(false);
         QVERIFY(ended);
@@ -470,6 +531,60 @@ private slots:
         }
         main->obStopClick();
         QCOMPARE(Zombies(), QStringList());
+    }
+
+    // The encoder holds its input, /dev/null as its output and errors, and the
+    // file it opens itself: nothing of the player's (the stream's connection,
+    // its sockets and pipes).
+    void encoderHoldsOnlyItsOwnDescriptors() {
+        PlayStation(QStringLiteral("/steady"), QStringLiteral("Own"));
+        main->obReconClick();
+        const QString path = InFolder(QStringLiteral("Own_%1.mp3").arg(main->RecordCounter));
+        QVERIFY(Holds(path, 1.0));
+        const QList<qint64> encoders = Running(QStringLiteral("lame"));
+        QCOMPARE(encoders.size(), 1);
+        QStringList held = DescriptorTargets(encoders.first());
+        held.replaceInStrings(QRegularExpression(QStringLiteral("socket:\\[\\d+\\]$")),
+                              QStringLiteral("socket"));
+        const QStringList own{"0 socket", "1 /dev/null", "2 /dev/null",
+                              "3 " + QFileInfo(path).canonicalFilePath()};
+        QVERIFY2(held == own, qPrintable(held.join(QStringLiteral(", "))));
+        main->obRecClick();
+        VerifyRecording(QFileInfo(path).completeBaseName(), 0.5);
+    }
+
+    // An encoder that takes nothing: its queue fills with 8 MiB of the 16-bit
+    // sound it is sent (5.5 s of 96 kHz 8-channel sound), the first chunk that
+    // finds no room is logged, once; stopping waits no longer than the
+    // encoder's grace.
+    void fullEncoderQueueIsLoggedOnce() {
+        PlayStation(QStringLiteral("/eight"), QStringLiteral("Eight"));
+        StandInEncoder stalled("exec sleep 600");
+        ErrorCapture errors;
+        const auto reports = [] {
+            return ErrorCapture::messages.filter(QRegularExpression(QStringLiteral("^запись :")))
+                .size();
+        };
+        QElapsedTimer recording;
+        recording.start();
+        main->obReconClick();
+        QVERIFY(Recording());
+        QVERIFY2(QTest::qWaitFor([&] { return reports() > 0; }, bound::kOpeningMs),
+                 qPrintable(ErrorCapture::messages.join('\n')));
+        QVERIFY2(recording.elapsed() >= 4500,
+                 qPrintable(QStringLiteral("full after %1 ms").arg(recording.elapsed())));
+        // Every later chunk is dropped too, and nothing more is said: a fixed wait.
+        QTest::qWait(1000);
+        QCOMPARE(reports(), 1);
+        QVERIFY(Recording());
+        const QList<qint64> encoders = Running(QStringLiteral("sleep"));
+        QCOMPARE(encoders.size(), 1);
+        Watchdog watchdog(encoders.first(), bound::kProcessMs);
+        main->obRecClick();
+        QVERIFY2(!watchdog.finish(), "stopping waited for an encoder that takes nothing");
+        QCOMPARE(Running(QStringLiteral("sleep")), QList<qint64>());
+        QCOMPARE(Zombies(), QStringList());
+        QCOMPARE(reports(), 1);
     }
 
     void folderChooserAndOpeningTheFolder_data() {
