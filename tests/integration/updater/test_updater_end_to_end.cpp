@@ -21,8 +21,8 @@
 #include <memory>
 
 using namespace wavelux;
-using wavelux::test::FileBytes;
 using wavelux::test::DeadLoopbackAddress;
+using wavelux::test::FileBytes;
 using wavelux::test::LoopbackHttpServer;
 using wavelux::test::ScriptedResponse;
 namespace bound = wavelux::test::bound;

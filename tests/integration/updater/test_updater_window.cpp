@@ -21,9 +21,9 @@
 
 using namespace wavelux;
 using wavelux::test::FileBytes;
-using wavelux::test::WriteFileBytes;
 using wavelux::test::LoopbackHttpServer;
 using wavelux::test::ScriptedResponse;
+using wavelux::test::WriteFileBytes;
 namespace bound = wavelux::test::bound;
 
 namespace {
