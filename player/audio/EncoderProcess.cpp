@@ -145,39 +145,43 @@ void EncoderProcess::writeRest() {
         child_.write(bytes.data(), bytes.size());
 }
 
-void EncoderProcess::writerLoop() {
+bool EncoderProcess::writeQueue() {
     for (;;) {
         Chunk chunk;
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] { return ending_ || !queue_.empty(); });
             if (queue_.empty())
-                break;
+                return true;
             chunk = std::move(queue_.front());
             queue_.pop_front();
             queued_ -= chunk.pcmBytes;
         }
-        if (!write(chunk)) {
-            {
-                std::lock_guard lock(mutex_);
-                queue_.clear();
-                queued_ = 0;
-                ending_ = true;
-            }
-            // It took no more: it has ended or is ending. Reaped now, not at stop().
-            {
-                std::lock_guard child(childMutex_);
-                child_.finish(kFinishGrace);
-            }
-            ended_ = true;
-            std::lock_guard lock(mutex_);
-            writing_ = false;
-            writerEnded_.notify_all();
-            return;
-        }
+        if (!write(chunk))
+            return false;
     }
-    // Ending, and everything queued written.
-    writeRest();
+}
+
+// It took no more: it has ended or is ending. Reaped now, not at stop().
+void EncoderProcess::reapEnded() {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.clear();
+        queued_ = 0;
+        ending_ = true;
+    }
+    {
+        std::lock_guard child(childMutex_);
+        child_.finish(kFinishGrace);
+    }
+    ended_ = true;
+}
+
+void EncoderProcess::writerLoop() {
+    if (writeQueue())
+        writeRest(); // ending, and everything queued written
+    else
+        reapEnded();
     std::lock_guard lock(mutex_);
     writing_ = false;
     writerEnded_.notify_all();

@@ -53,8 +53,11 @@ private:
 
     EncoderProcess(ChildProcess child, std::function<void()> queueFull);
     void writerLoop();
+    // Writes what is queued until the stop; false once the encoder takes no more.
+    bool writeQueue();
     bool write(const Chunk& chunk);
     void writeRest();
+    void reapEnded();
 
     static constexpr std::size_t kMaxQueued = 8u << 20; // bytes of PCM: 47 s of 44.1 kHz stereo
 
